@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/style_file.h"
 #include "data/db_error.h"
+#include "data/values.h"
 #include "shopfloor/shift_journal.h"
 #include "ui/application.h"
 
@@ -26,7 +27,8 @@ TForm23::TForm23() : Form("TForm23", "Авторизация") {
 
 void TForm23::FormCreate() {
     // Without a configured access code the box starts empty and no code logs anyone in.
-    Edit2.setText(forms().installation().accessCode);
+    const auto& config = forms().installation();
+    if (config.hasAccessCode()) Edit2.setText(config.accessCode);
     std::vector<std::string> styles = {"Onyx Blue"};
     for (auto& name : ui::Application::instance().styleNames())
         if (name != "Onyx Blue") styles.push_back(name);
@@ -66,13 +68,17 @@ bool TForm23::ConnectAsUser(const std::string& login, const std::string& passwor
 void TForm23::Button1Click() {
     Forms& f = forms();
     TForm45& journal = *f.Form45;
+    // libpq would cut a password at a NUL and log in with what stands before it.
+    if (!isValidUtf8(Edit1.text()) || !isValidUtf8(Edit2.text()))
+        throw ConversionError("Логин или пароль содержит недопустимые символы");
     journal.CurrentShift = 1;
     journal.LoginName = trimmed(Edit1.text());
     journal.LoginPassword = trimmed(Edit2.text());
-    const auto& code = f.installation().accessCode;
-    if (!code.empty() && trimmed(Edit2.text()) == code) {
-        journal.LoginName = f.installation().bootstrapUser;
-        journal.LoginPassword = f.installation().bootstrapPassword;
+    // The bootstrap account can open no screen: the code logs in with an account of its own.
+    const auto& config = f.installation();
+    if (config.hasAccessCode() && trimmed(Edit2.text()) == config.accessCode) {
+        journal.LoginName = config.accessUser;
+        journal.LoginPassword = config.accessPassword;
     }
 
     TDataModule6& d = dm();

@@ -134,13 +134,15 @@ void TForm1::CheckBuildVersion() {
     TDataModule6& d = dm();
     d.ver.open();
     d.ver.first();
-    d.DbDecimalSeparator = d.ver.field("delim").asString();
+    // The separator is pasted into composed statements: nothing but "." or "," is taken.
+    d.DbDecimalSeparator = d.ver.field("delim").asString() == "," ? "," : ".";
     int vd = d.ver.field("d").asInt(), vt = d.ver.field("t").asInt();
     if (vd < BuildDate || (vd == BuildDate && vt < BuildTime)) {
-        d.ver.edit();
-        d.ver.setFieldValue("d", (long long)BuildDate);
-        d.ver.setFieldValue("t", (long long)BuildTime);
-        d.ver.post();
+        // Nobody may write the version row itself: the server moves the stamp forward only,
+        // and never past its own clock.
+        d.cmd_all.setText("select public.raise_build_stamp(" + std::to_string(BuildDate) + ", " +
+                          std::to_string(BuildTime) + ")");
+        d.cmd_all.execute();
     }
     if (vd > BuildDate || (vd == BuildDate && vt > BuildTime)) {
         // The shutdown timer runs before the message, so the program ends even if nobody answers.

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
+
 #include "data/db_error.h"
 #include "data/values.h"
 
@@ -96,8 +98,23 @@ PGconn* Connection::open(const std::vector<std::pair<std::string, std::string>>&
     return conn;
 }
 
+namespace {
+
+// libpq ends a value at its first NUL: "pass\0word" would log in as "pass".
+void checkParameters(const std::vector<std::pair<std::string, std::string>>& params) {
+    for (auto& [key, value] : params)
+        if (!isValidUtf8(value))
+            throw ConversionError(key == "password" ? "Пароль содержит недопустимые символы"
+                                  : key == "user"   ? "Логин содержит недопустимые символы"
+                                                    : "Параметры подключения содержат недопустимые символы");
+}
+
+} // namespace
+
 void Connection::connect(const std::vector<std::pair<std::string, std::string>>& params) {
+    checkParameters(params);
     disconnect();
+    params_ = params;
     std::string error;
     PGconn* conn = open(params, error);
     if (!conn) throw DbError(error, "08001", {}, true);
@@ -106,7 +123,9 @@ void Connection::connect(const std::vector<std::pair<std::string, std::string>>&
 }
 
 void Connection::connectInBackground(const std::vector<std::pair<std::string, std::string>>& params) {
+    checkParameters(params);
     disconnect();
+    params_ = params;
     pending_ = std::thread([this, params] { pendingConn_ = open(params, pendingError_); });
 }
 
@@ -123,6 +142,7 @@ void Connection::takeOver(Connection& other) {
     other.settle();
     conn_ = other.conn_;
     user_ = other.user_;
+    params_ = other.params_;
     inTransaction_ = other.inTransaction_;
     other.conn_ = nullptr;
     other.inTransaction_ = false;
@@ -145,6 +165,28 @@ void Connection::disconnect() {
     conn_ = nullptr;
     inTransaction_ = false;
     user_.clear();
+}
+
+bool Connection::reconnect(std::string& error) {
+    settle();
+    if (params_.empty()) {
+        error = "Нет подключения к базе данных";
+        return false;
+    }
+    PGconn* conn = open(params_, error);
+    if (!conn) return false;
+    if (conn_) PQfinish(conn_);
+    conn_ = conn;
+    user_ = PQuser(conn);
+    inTransaction_ = false;
+    auto listeners = reconnectListeners_;
+    for (auto& [token, listener] : listeners) listener();
+    return true;
+}
+
+bool Connection::isBroken() const {
+    settle();
+    return conn_ && PQstatus(conn_) != CONNECTION_OK;
 }
 
 bool Connection::isConnected() const {
@@ -175,8 +217,13 @@ void Connection::fail(PGresult* result, const std::string& text) {
 ResultPtr Connection::finish(const std::string& text) {
     ResultPtr kept;
     PGresult* failed = nullptr;
+    affected_ = 0;
     while (PGresult* r = PQgetResult(conn_)) {
         auto status = PQresultStatus(r);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            const char* n = PQcmdTuples(r);
+            if (n && *n) affected_ += std::atoll(n);
+        }
         if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
             if (!failed) failed = r;
             else PQclear(r);
@@ -252,6 +299,15 @@ int Connection::addDisconnectListener(std::function<void()> listener) {
 
 void Connection::removeDisconnectListener(int token) {
     std::erase_if(listeners_, [token](auto& l) { return l.first == token; });
+}
+
+int Connection::addReconnectListener(std::function<void()> listener) {
+    reconnectListeners_.emplace_back(nextToken_, std::move(listener));
+    return nextToken_++;
+}
+
+void Connection::removeReconnectListener(int token) {
+    std::erase_if(reconnectListeners_, [token](auto& l) { return l.first == token; });
 }
 
 Transaction::Transaction(Connection& connection)

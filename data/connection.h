@@ -60,6 +60,12 @@ public:
     void takeOver(Connection& other);
     void disconnect();
     bool isConnected() const;
+    // Connects again with the parameters of the last connect(), after the server dropped the
+    // connection. Datasets that were open read their rows again. False, with the reason, when
+    // the server cannot be reached.
+    bool reconnect(std::string& error);
+    // Whether a connection was made once and has been lost since.
+    bool isBroken() const;
     const std::string& user() const {
         settle();
         return user_;
@@ -69,6 +75,9 @@ public:
     ResultPtr run(const std::string& text);
     // Runs one statement with $n parameters.
     ResultPtr run(const std::string& text, const ParamValues& params);
+
+    // Rows changed by the last run() (summed over the statements of a statement list).
+    long long affectedRows() const { return affected_; }
 
     // Transactions of the dispatch point. Transaction control does not pass the hook.
     void begin();
@@ -82,6 +91,9 @@ public:
     // Datasets close themselves when the connection goes.
     int addDisconnectListener(std::function<void()> listener);
     void removeDisconnectListener(int token);
+    // Datasets read their rows again after a reconnect.
+    int addReconnectListener(std::function<void()> listener);
+    void removeReconnectListener(int token);
 
     PGconn* handle() const {
         settle();
@@ -102,8 +114,11 @@ private:
     mutable std::string pendingError_;
     bool inTransaction_ = false;
     mutable std::string user_;
+    std::vector<std::pair<std::string, std::string>> params_;
+    long long affected_ = 0;
     StatementHook hook_;
     std::vector<std::pair<int, std::function<void()>>> listeners_;
+    std::vector<std::pair<int, std::function<void()>>> reconnectListeners_;
     int nextToken_ = 1;
 };
 

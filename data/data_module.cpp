@@ -229,8 +229,9 @@ TDataModule6::TDataModule6()
 
 std::string TDataModule6::NormalizeDecimal(std::string_view text) const {
     // Before the version row is read the separator is unknown; dropping the separator would
-    // turn 12,5 into 125, so the server's own "." stands in.
-    return velt::NormalizeDecimal(text, DbDecimalSeparator.empty() ? "." : DbDecimalSeparator);
+    // turn 12,5 into 125, so the server's own "." stands in. Whatever else the version row
+    // holds never reaches a statement: only "." and "," are separators.
+    return velt::NormalizeDecimal(text, DbDecimalSeparator == "," ? "," : ".");
 }
 
 void TDataModule6::ConnectAsUser(const ConnectionTarget& target, const std::string& login,

@@ -59,6 +59,12 @@ bool Field::isNull() const {
     return row < 0 || ds_->resultIsNull(row, col_);
 }
 
+std::optional<std::string> Field::raw() const {
+    int row = ds_->currentResultRow();
+    if (row < 0 || ds_->resultIsNull(row, col_)) return std::nullopt;
+    return std::string(ds_->resultRaw(row, col_));
+}
+
 std::string Field::asString() const {
     int row = ds_->currentResultRow();
     if (row < 0) return {};
@@ -117,12 +123,26 @@ Variant Field::value() const {
 
 Dataset::Dataset(Connection& connection, std::string name) : connection_(connection), name_(std::move(name)) {
     listenerToken_ = connection_.addDisconnectListener([this] { close(); });
+    reconnectToken_ = connection_.addReconnectListener([this] { readAgain(); });
 }
 
 Dataset::~Dataset() {
     connection_.removeDisconnectListener(listenerToken_);
+    connection_.removeReconnectListener(reconnectToken_);
     // A window's own query goes before the controls of the window that show it.
     notify(Change::Destroyed);
+}
+
+void Dataset::readAgain() {
+    if (!isActive()) return;
+    int rec = recNo();
+    close();
+    try {
+        open();
+        if (rec > 0) setRecNo(rec);
+    } catch (const std::exception&) {
+        // stays closed: its window shows nothing rather than rows from before the break
+    }
 }
 
 void Dataset::open() {

@@ -33,6 +33,7 @@ public:
     FieldKind kind() const;
     bool isNull() const;
     std::string asString() const;  // shown form; null reads as ""
+    std::optional<std::string> raw() const;  // as the server sent it; nullopt for null
     long long asInteger() const;   // null reads as 0; a boolean as 1 or 0
     int asInt() const { return int(asInteger()); }
     double asFloat() const;        // null reads as 0
@@ -130,12 +131,14 @@ protected:
 private:
     friend class Field;
     void rebuildOrder();
+    void readAgain();  // after a reconnect
     void applyFilter();
     void moveTo(int index);
 
     Connection& connection_;
     std::string name_;
     int listenerToken_ = 0;
+    int reconnectToken_ = 0;
     ResultPtr result_;
     int hidden_ = 0;
     std::vector<std::string> names_;

@@ -29,6 +29,8 @@ std::optional<InstallationConfig> InstallationConfig::loadFile(const std::string
         if (key == "bootstrap_user") c.bootstrapUser = value;
         else if (key == "bootstrap_password") c.bootstrapPassword = value;
         else if (key == "access_code") c.accessCode = value;
+        else if (key == "access_user") c.accessUser = value;
+        else if (key == "access_password") c.accessPassword = value;
     }
     return c;
 }

@@ -11,6 +11,10 @@ struct InstallationConfig {
     std::string bootstrapUser;
     std::string bootstrapPassword;
     std::string accessCode;  // empty: no access code
+    // The account the access code logs in with; the code works only when both are configured.
+    std::string accessUser;
+    std::string accessPassword;
+    bool hasAccessCode() const { return !accessCode.empty() && !accessUser.empty(); }
     std::string path;        // where it was read from; empty when none was found
 
     static std::string userConfigDir();

@@ -195,10 +195,11 @@ void Command::setText(std::string text) {
     params_.setText(text_);
 }
 
-void Command::execute() {
+long long Command::execute() {
     if (text_.empty()) throw DbError(name_ + ": текст команды пуст");
     if (params_.isEmpty()) connection_.run(text_);
     else connection_.run(params_.sendText(), params_.sendValues());
+    return connection_.affectedRows();
 }
 
 } // namespace velt

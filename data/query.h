@@ -78,7 +78,8 @@ public:
     void setText(std::string text);
     const std::string& text() const { return text_; }
     void setParam(std::string_view name, Variant value) { params_.setValue(name, std::move(value)); }
-    void execute();
+    // Returns the rows the statements changed.
+    long long execute();
 
 private:
     Connection& connection_;

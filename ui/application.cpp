@@ -4,6 +4,8 @@
 
 #include "data/connection.h"
 #include "data/db_error.h"
+#include "data/error_text.h"
+#include "ui/box_limits.h"
 #include "ui/control.h"
 #include "ui/form.h"
 
@@ -19,30 +21,89 @@ Driver& Application::driver() const {
     return *driver_;
 }
 
+namespace {
+
+// Thrown through the handlers around an action whose connection was lost and restored:
+// what they had begun belongs to the old connection, so they stop without a word.
+struct ActionAborted : std::exception {
+    const char* what() const noexcept override { return "action aborted"; }
+};
+
+} // namespace
+
 void Application::dispatch(const std::function<void()>& handler) {
     if (terminated_) return;
-    bool began = false;
-    if (connection_ && connection_->isConnected() && !connection_->inTransaction()) {
-        connection_->begin();
-        began = true;
+    if (connection_ && depth_ == 0 && connection_->isBroken()) {
+        recoverConnection();
+        return;
     }
-    ++depth_;
-    try {
-        handler();
-        --depth_;
-        if (connection_ && connection_->inTransaction() && (began || depth_ == 0)) connection_->commit();
-    } catch (const UiError&) {
-        --depth_;
-        if (connection_ && (began || depth_ == 0)) connection_->rollback();
-        throw;
-    } catch (const std::exception& e) {
-        --depth_;
-        if (connection_ && (began || depth_ == 0)) connection_->rollback();
-        showError(e.what());
+    for (int attempt = 0;; ++attempt) {
+        bool began = false;
+        int suspendsBefore = suspends_;
+        ++depth_;
+        try {
+            if (connection_ && connection_->isConnected() && !connection_->inTransaction()) {
+                connection_->begin();
+                began = true;
+            }
+            handler();
+            --depth_;
+            if (connection_ && connection_->inTransaction() && (began || depth_ == 0)) connection_->commit();
+            return;
+        } catch (const UiError&) {
+            --depth_;
+            if (connection_ && (began || depth_ == 0)) connection_->rollback();
+            throw;
+        } catch (const ActionAborted&) {
+            --depth_;
+            if (depth_ > 0) throw;
+            return;
+        } catch (const DbError& e) {
+            --depth_;
+            if (connection_ && (began || depth_ == 0)) connection_->rollback();
+            if (connection_ && (e.isConnectionBroken() || connection_->isBroken())) {
+                recoverConnection();
+                if (depth_ > 0) throw ActionAborted();
+                return;
+            }
+            // Another user's transaction got in the way: run the action once more, unless it
+            // already committed part of its work before asking somebody something.
+            if (isRetryable(e) && began && attempt == 0 && suspends_ == suspendsBefore) continue;
+            showError(describeError(e));
+            return;
+        } catch (const std::exception& e) {
+            --depth_;
+            if (connection_ && (began || depth_ == 0)) connection_->rollback();
+            showError(e.what());
+            return;
+        }
     }
 }
 
+void Application::recoverConnection() {
+    if (!connection_ || recovering_) return;
+    recovering_ = true;
+    std::string error;
+    bool back = connection_->reconnect(error);
+    while (!back) {
+        Answer a = driver().message("Сервер базы данных недоступен.\n" + error +
+                                        "\n\nПовторить подключение? «Нет» — выйти из программы.",
+                                    "Ошибка", Icon::Stop, Buttons::YesNo);
+        if (a != Answer::Yes) {
+            recovering_ = false;
+            terminate();
+            return;
+        }
+        back = connection_->reconnect(error);
+    }
+    recovering_ = false;
+    driver().message("Связь с сервером базы данных была прервана и восстановлена.\n"
+                     "Последнее действие не сохранено: повторите его.",
+                     "Ошибка", Icon::Warning, Buttons::Ok);
+}
+
 void Application::suspend() {
+    ++suspends_;
     if (connection_ && connection_->inTransaction()) connection_->commit();
 }
 
@@ -80,7 +141,10 @@ void Application::showModal(Form& form) {
         form.changed();
     };
     try {
-        dispatch([&form] { form.FormActivate(); });
+        dispatch([this, &form] {
+            if (connection_ && connection_->isConnected()) applyColumnLimits(form, *connection_);
+            form.FormActivate();
+        });
         if (form.showing_ && !terminated_) driver().runModal(form);
     } catch (...) {
         leave();
@@ -147,6 +211,8 @@ void Application::unregisterTimer(Timer& timer) { std::erase(timers_, &timer); }
 
 void Application::reset() {
     depth_ = 0;
+    suspends_ = 0;
+    recovering_ = false;
     terminated_ = false;
     stack_.clear();
     style_.clear();

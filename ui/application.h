@@ -65,6 +65,10 @@ public:
 private:
     void suspend();  // commits the running handler's work before someone is asked
     void resume();
+    // After the connection broke: connects again with the same login, or asks to try again or quit.
+    void recoverConnection();
+    int suspends_ = 0;
+    bool recovering_ = false;
     Driver* driver_ = nullptr;
     Connection* connection_ = nullptr;
     int depth_ = 0;

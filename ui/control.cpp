@@ -1,6 +1,7 @@
 #include "ui/control.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ui/application.h"
 #include "ui/form.h"
@@ -178,12 +179,58 @@ std::string Edit::filterChar(const std::string& ch) const {
     return ch;
 }
 
+void Edit::setColumn(std::string qualifiedColumn) {
+    column_ = std::move(qualifiedColumn);
+    columnResolved_ = false;
+}
+
+void Edit::setMaxLength(int chars) {
+    maxLength_ = chars;
+    changed();
+}
+
+namespace {
+
+// Digits before the separator, leading zeros and a sign left out; -1 when the text is no number.
+int wholeDigits(const std::string& text, std::string& digits) {
+    digits.clear();
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '-' || text[i] == '+')) ++i;
+    for (; i < text.size() && text[i] != ',' && text[i] != '.'; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        if (digits.empty() && text[i] == '0') continue;
+        digits += text[i];
+    }
+    return int(digits.size());
+}
+
+} // namespace
+
+bool Edit::fits(const std::string& text) const {
+    if (maxLength_ > 0 && int(characters(text).size()) > maxLength_) return false;
+    std::string digits;
+    if (intDigits_ > 0 && wholeDigits(text, digits) > intDigits_) return false;
+    if (maxInteger_ > 0) {
+        int n = wholeDigits(text, digits);
+        if (n > 19 || (n > 0 && std::stold(digits) > (long double)maxInteger_)) return false;
+    }
+    return true;
+}
+
+std::string Edit::limitProblem() const {
+    if (fits(text_)) return {};
+    if (maxLength_ > 0 && int(characters(text_).size()) > maxLength_)
+        return "не более " + std::to_string(maxLength_) + " символов";
+    if (maxInteger_ > 0) return "число не больше " + std::to_string(maxInteger_);
+    return "не более " + std::to_string(intDigits_) + " цифр до запятой";
+}
+
 void Edit::typeText(const std::string& utf8) {
     userAction("type into", [this, utf8] {
         if (readOnly_) return;
         for (auto& ch : characters(utf8)) {
             std::string c = filterChar(ch);
-            if (c.empty()) continue;
+            if (c.empty() || !fits(text_ + c)) continue;
             setText(text_ + c);
             if (onChange) onChange();
         }
@@ -199,7 +246,7 @@ void Edit::replaceText(const std::string& utf8) {
         }
         for (auto& ch : characters(utf8)) {
             std::string c = filterChar(ch);
-            if (c.empty()) continue;
+            if (c.empty() || !fits(text_ + c)) continue;
             setText(text_ + c);
             if (onChange) onChange();
         }
@@ -209,6 +256,10 @@ void Edit::replaceText(const std::string& utf8) {
 void Edit::setTextByUser(const std::string& utf8) {
     userAction("edit", [this, utf8] {
         if (readOnly_ || utf8 == text_) return;
+        if (!fits(utf8) && fits(text_)) {
+            changed();  // the view goes back to the text that fits
+            return;
+        }
         setText(utf8);
         if (onChange) onChange();
     });

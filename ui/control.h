@@ -125,6 +125,23 @@ public:
     std::string filterChar(const std::string& ch) const;
     std::string shownText() const override;
 
+    // The database column the box is written into ("schema.table.column"): when the form is
+    // shown the box takes that column's limits, so nobody can type what it cannot hold.
+    void setColumn(std::string qualifiedColumn);
+    const std::string& column() const { return column_; }
+    bool hasResolvedColumn() const { return columnResolved_; }
+    void markColumnResolved() { columnResolved_ = true; }
+    // Characters at most (0: no limit).
+    int maxLength() const { return maxLength_; }
+    void setMaxLength(int chars);
+    // Number boxes: digits before the separator at most (0: no limit), or the largest whole number.
+    void setDecimalLimit(int intDigits) { intDigits_ = intDigits; }
+    void setIntegerLimit(long long max) { maxInteger_ = max; }
+    // Whether the box may hold this text.
+    bool fits(const std::string& text) const;
+    // Why the current text does not fit ("" when it does), for a message naming the box.
+    std::string limitProblem() const;
+
 protected:
     void defaultKey(Key key) override;
 
@@ -133,6 +150,11 @@ private:
     bool readOnly_ = false;
     bool password_ = false;
     KeyFilter filter_ = KeyFilter::Any;
+    std::string column_;
+    bool columnResolved_ = false;
+    int maxLength_ = 0;
+    int intDigits_ = 0;
+    long long maxInteger_ = 0;
 };
 
 class CheckBox : public Control {

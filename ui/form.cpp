@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/application.h"
+#include "ui/control.h"
 
 namespace velt::ui {
 
@@ -35,6 +36,37 @@ Control* Form::findControl(const std::string& key) const {
     std::string caption = quoted ? key.substr(1, key.size() - 2) : std::string();
     for (auto& c : controls_)
         if (quoted ? c->caption() == caption : c->name() == key) return c.get();
+    return nullptr;
+}
+
+namespace {
+
+Control* labelIn(const LayoutNode& node, const Control& box) {
+    const auto& items = node.children;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const LayoutNode& item = items[i];
+        if (item.kind == LayoutNode::Kind::Control && item.control == &box) {
+            if (node.kind == LayoutNode::Kind::Fields && i % 2 == 1) return items[i - 1].control;
+            if (node.kind == LayoutNode::Kind::Row && i > 0 && items[i - 1].kind == LayoutNode::Kind::Control &&
+                items[i - 1].control && items[i - 1].control->kind() == ControlKind::Label)
+                return items[i - 1].control;
+            return nullptr;
+        }
+        if (item.kind == LayoutNode::Kind::Control && item.control &&
+            item.control->kind() == ControlKind::GroupBox)
+            if (Control* l = labelIn(static_cast<const GroupBox*>(item.control)->body, box)) return l;
+        if (Control* l = labelIn(item, box)) return l;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Control* Form::labelOf(const Control& box) const {
+    if (Control* l = labelIn(layout, box)) return l;
+    for (auto& c : controls_)
+        if (c->kind() == ControlKind::GroupBox)
+            if (Control* l = labelIn(static_cast<const GroupBox&>(*c).body, box)) return l;
     return nullptr;
 }
 

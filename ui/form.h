@@ -47,6 +47,8 @@ public:
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
     // By name, or by caption when written in double quotes. Nullptr when absent.
     Control* findControl(const std::string& nameOrQuotedCaption) const;
+    // The label in front of a box in the layout (its caption names the box); nullptr when none.
+    Control* labelOf(const Control& box) const;
 
     Layout layout;
     std::unique_ptr<MainMenu> menu;

@@ -27,6 +27,7 @@ void TestDriver::runModal(Form& form) {
 }
 
 Answer TestDriver::message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) {
+    if (onMessage) onMessage({text, caption, icon, buttons, Answer::Cancel});
     Answer a = Answer::Ok;
     if (buttons != Buttons::Ok) {
         if (answers_.empty()) {

@@ -26,6 +26,8 @@ public:
     void answer(Answer a) { answers_.push_back(a); }
 
     std::vector<Message> messages;
+    // Runs as each message is shown, before it is answered (another user acting meanwhile).
+    std::function<void(const Message&)> onMessage;
     std::vector<std::string> shownForms;  // every modal showing, in order
     bool busy = false;
     int busyChanges = 0;

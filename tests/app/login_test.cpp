@@ -33,7 +33,8 @@ protected:
 };
 
 TEST_F(Login, NameWithBlanksIsTrimmedForLookupAndConnection) {
-    db->exec("insert into adm_user.users(id, s_name, id_person) values (17, 'velt_test', 42)");
+    db->exec("insert into cmn_contractor.person(id, s_caption) values (42, 'Петров');"
+             "insert into adm_user.users(id, s_name, id_person) values (17, 'velt_test', 42)");
     std::string connectedAs;
     login("  velt_test  ", " velt-test ", [&] { connectedAs = forms->DataModule6->ADO_DB.user(); });
     ASSERT_TRUE(mainShown);
@@ -148,9 +149,41 @@ TEST_F(Login, WithoutConfiguredAccessCodeThePasswordBoxStartsEmpty) {
     EXPECT_TRUE(ui::Application::instance().isTerminated());
 }
 
-TEST_F(Login, ConfiguredAccessCodeLogsInAsTheBootstrapAccount) {
+TEST_F(Login, AnAccessCodeWithoutItsAccountIsOff) {
     InstallationConfig config = installation();
     config.accessCode = "4321";
+    forms = std::make_unique<Forms>(std::vector<std::string>{service()}, config);
+    forms->connectBootstrap();
+    EXPECT_EQ(forms->Form23->Edit2.text(), "");
+    login("velt_test", "4321");
+    EXPECT_FALSE(mainShown);
+    EXPECT_NE(forms->Form45->LoginName, config.bootstrapUser);
+}
+
+// libpq would end the password at the NUL and log in with "velt-test".
+TEST_F(Login, ANulInThePasswordIsRefusedBeforeAnyConnection) {
+    makeForms();
+    TForm23& f = *forms->Form23;
+    bool stillThere = false;
+    whenShown("TForm23", [&] {
+        f.Edit1.replaceText("velt_test");
+        f.Edit2.setTextByUser(std::string("velt-test\0tail", 14));
+        f.Button1.click();
+        stillThere = f.isShowing() && forms->DataModule6->ADO_DB.isConnected();
+        f.Button2.click();
+    });
+    whenShown("TForm1", [&] { mainShown = true; });
+    f.showModal();
+    EXPECT_FALSE(mainShown);
+    EXPECT_TRUE(stillThere);
+    EXPECT_EQ(driver.lastMessage().text, "Логин или пароль содержит недопустимые символы");
+}
+
+TEST_F(Login, ConfiguredAccessCodeLogsInWithItsOwnAccount) {
+    InstallationConfig config = installation();
+    config.accessCode = "4321";
+    config.accessUser = "velt_test";
+    config.accessPassword = "velt-test";
     forms = std::make_unique<Forms>(std::vector<std::string>{service()}, config);
     forms->connectBootstrap();
     EXPECT_EQ(forms->Form23->Edit2.text(), "4321");
@@ -162,9 +195,9 @@ TEST_F(Login, ConfiguredAccessCodeLogsInAsTheBootstrapAccount) {
     });
     whenShown("TForm1", [&] { connectedAs = forms->DataModule6->ADO_DB.user(); });
     f.showModal();
-    EXPECT_EQ(forms->Form45->LoginName, config.bootstrapUser);
-    EXPECT_EQ(forms->Form45->LoginPassword, config.bootstrapPassword);
-    EXPECT_EQ(connectedAs, config.bootstrapUser);
+    EXPECT_EQ(forms->Form45->LoginName, "velt_test");
+    EXPECT_EQ(forms->Form45->LoginPassword, "velt-test");
+    EXPECT_EQ(connectedAs, "velt_test");
 }
 
 TEST_F(Login, StyleChoiceIsAppliedAndStored) {

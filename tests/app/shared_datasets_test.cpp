@@ -30,7 +30,9 @@ TEST_F(SharedDatasets, EveryOneOpensOnTheSchemaAndDeliversItsDeclaredFields) {
 }
 
 TEST_F(SharedDatasets, DepartmentWithAMissingParentIsNotListed) {
-    db->exec("insert into cmn_department.department(id, s_caption, id_parent, type) values"
+    // An orphan left from before the server kept references (its triggers are off for this insert).
+    db->exec("set session_replication_role = replica;"
+             "insert into cmn_department.department(id, s_caption, id_parent, type) values"
              " (50, 'Завод', 0, -1), (51, 'Цех', 50, -1), (52, 'Сирота', 999, -1)");
     dm->department.open();
     std::vector<std::string> names;
@@ -43,6 +45,8 @@ TEST_F(SharedDatasets, LinesOfAProductWithTheFilterOnAreThoseLeftToDo) {
     db->exec("insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm, massa, ral_cons) values"
              " (10, 'Лист', 0, 4, 0, 0), (11, 'Рама', 2, 4, 2, 0);"
              "insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds) values ('ТП', 11, 10);"
+             "insert into cmn_contractor.jur_person(id, s_caption) values (1, 'ООО Заказчик');"
+             "insert into cmn_contractor.person(id, s_caption) values (1, 'Иванов');"
              "insert into mnf_app.app_doc(id, id_jur_person, id_person) values (1, 1, 1);"
              "insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, done, id_ral) values"
              " (1, 1, 11, 5, 5, 0), (2, 1, 11, 5, 2, 0), (3, 1, 11, 4, 0, 0)");
@@ -77,6 +81,7 @@ TEST_F(SharedDatasets, ReconnectingClosesEveryOpenDataset) {
 }
 
 TEST_F(SharedDatasets, VersionRowReadsAndPostsThroughTheTableDataset) {
+    db->exec("grant update on ver to velt_test");  // the administration's right
     dm->ver.open();
     dm->ver.first();
     EXPECT_EQ(dm->ver.field("delim").asString(), ".");

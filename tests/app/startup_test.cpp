@@ -74,7 +74,9 @@ TEST_P(VersionCheck, AtLoginActivation) {
     forms->Form23->showModal();
 
     bool sentUpdate = false;
-    for (auto& t : statementTexts()) sentUpdate = sentUpdate || t.rfind("UPDATE ver", 0) == 0;
+    for (auto& t : statementTexts())
+        sentUpdate = sentUpdate || t == "select public.raise_build_stamp(" + std::to_string(buildDate()) + ", " +
+                                           std::to_string(buildTime()) + ")";
     EXPECT_EQ(sentUpdate, c.updated);
     std::string after = db->value("select d || '/' || t from ver");
     if (c.updated) EXPECT_EQ(after, std::to_string(buildDate()) + "/" + std::to_string(buildTime()));
@@ -109,6 +111,21 @@ TEST_F(Startup, ShutdownTimerEndsTheProgram) {
     EXPECT_TRUE(ui::Application::instance().isTerminated());
 }
 
+// The version row is written by an account whose password every workstation holds: what it
+// holds must never become part of a statement.
+TEST_F(Startup, OnlyAPointOrACommaIsTakenAsTheSeparator) {
+    makeForms();
+    for (auto [delim, taken] : std::vector<std::pair<std::string, std::string>>{
+             {",", ","}, {".", "."}, {"", "."}, {".0+(select 0 from public.truncate_tables('mnf_app'))+0.", "."}, {";", "."}}) {
+        std::string quoted;
+        for (char ch : delim) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+        db->exec("update ver set delim = '" + quoted + "'");
+        forms->Form1->Timer1.fire();
+        EXPECT_EQ(forms->DataModule6->DbDecimalSeparator, taken) << delim;
+        EXPECT_EQ(forms->DataModule6->NormalizeDecimal("12,5"), "12" + taken + "5") << delim;
+    }
+}
+
 TEST_F(Startup, MainTimerRerunsTheVersionCheck) {
     makeForms();
     db->exec("update ver set d = 20000101, t = 0, delim = ','");
@@ -125,6 +142,7 @@ protected:
                  "insert into cmn_contractor.person(s_caption) values ('Иванов');"
                  "insert into cmn_inventory_items.inventory_items(marka, id_type, id_msm, cost_price) values ('Рама', 2, 4, 150);"
                  "insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds) values ('ТП', 1, 0);"
+                 "insert into cmn_contractor.jur_person(s_caption) values ('ООО Заказчик');"
                  "insert into mnf_app.app_doc(id_jur_person, id_person) values (1, 1);"
                  "insert into mnf_app.app_spec(id_app_doc, id_ii, cnt) values (1, 1, 5);"
                  "insert into mnf_proc_tech.tp_operation(app_spec_id, cnt) values (1, 5);"
@@ -133,12 +151,12 @@ protected:
                  "insert into accounts_dep.person_temp(id_smena, id_person) values (1, 1);"
                  "insert into stk_stocks.stock(id_stock, id_ii, count) values (1, 1, 10);"
                  "insert into stk_purchase.purchase_doc(id_person) values (1);");
-        connectAsUser();
     }
     std::string count(const char* table) { return db->value(std::string("select count(*) from ") + table); }
 };
 
 TEST_F(CleanDatabase, AnsweredNoSendsNothing) {
+    connectAsUser("velt_admin_test");
     driver.answer(ui::Answer::No);
     inForm(*forms->Form1, [&] {
         clearStatements();
@@ -152,7 +170,26 @@ TEST_F(CleanDatabase, AnsweredNoSendsNothing) {
     EXPECT_EQ(count("mnf_app.app_doc"), "1");
 }
 
+// Only the administration may clear the database: for anybody else the server refuses,
+// whatever the client lets him click.
+TEST_F(CleanDatabase, OnlyTheAdministrationMayClearIt) {
+    for (const char* login : {"velt_test", "econom"}) {
+        connectAsUser(login);
+        driver.answer(ui::Answer::Yes);
+        driver.messages.clear();
+        inForm(*forms->Form1, [&] { forms->Form1->N28.click(); });
+        ASSERT_EQ(driver.messages.size(), 2u) << login;
+        EXPECT_EQ(driver.messages[1].caption, "Ошибка");
+        EXPECT_EQ(driver.messages[1].text.rfind("Недостаточно прав для этого действия.", 0), 0u) << driver.messages[1].text;
+        for (const char* t : {"mnf_app.app_doc", "accounts_dep.smena", "stk_stocks.stock", "stk_purchase.purchase_doc"})
+            EXPECT_EQ(count(t), "1") << login << " " << t;
+        EXPECT_EQ(db->value("select cost_price::float8 from cmn_inventory_items.inventory_items where marka = 'Рама'"),
+                  "150");
+    }
+}
+
 TEST_F(CleanDatabase, AnsweredYesEmptiesTheWorkAndKeepsReferenceData) {
+    connectAsUser("velt_admin_test");
     driver.answer(ui::Answer::Yes);
     inForm(*forms->Form1, [&] {
         clearStatements();

@@ -175,6 +175,8 @@ TEST_F(DatasetTest, DeclaredFieldsMustBeDelivered) {
 }
 
 TEST_F(DatasetTest, VersionTableEditsAndPosts) {
+    // Only the administration may write the version row; the table dataset is checked as it.
+    db->exec("grant update on ver to velt_test");
     Table ver(dm->ADO_DB, "ver", "ver");
     ver.open();
     ver.first();

@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, HostileText, ::testing::ValuesIn(kHostileTexts))
 class Composition : public test::DbTest {};
 
 TEST_F(Composition, NegativeNumberNeverBecomesAComment) {
-    db->exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values (1, 10, 0, 100, 20, 1),"
+    db->exec("insert into cmn_department.department(id, s_caption, type) values (1, 'Склад сырья', 2);"
+             "insert into cmn_inventory_items.inventory_items(id, marka) values (10, 'Лист'), (11, 'Круг');"
+             "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values (1, 10, 0, 100, 20, 1),"
              "(1, 11, 0, 100, 20, 1)");
     dm->cmd_all.setText("UPDATE stk_stocks.stock SET reserve=reserve-" + dm->NormalizeDecimal("-5") + " WHERE id_ii=" +
                         SqlInt(10));

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "data/error_text.h"
+#include "data/query.h"
+#include "data/row_access.h"
+#include "tests/support/test_db.h"
+
+namespace velt {
+namespace {
+
+class RowAccess : public test::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db->exec("insert into cmn_department.department(id, s_caption, s_description, id_parent, type) "
+                 "values (501, 'Цех №1', 'основной', 0, -1)");
+        list = std::make_unique<Query>(dm->ADO_DB, "list", "select * from cmn_department.department where id=501");
+        list->open();
+    }
+    // Another user's connection, committing on its own.
+    void other(const std::string& sql) { db->exec(sql); }
+    std::unique_ptr<Query> list;
+};
+
+TEST_F(RowAccess, CommandsTellTheRowsTheyChanged) {
+    dm->cmd_all.setText("update cmn_department.department set s_description='x' where id=501");
+    EXPECT_EQ(dm->cmd_all.execute(), 1);
+    dm->cmd_all.setText("update cmn_department.department set s_description='x' where id=-1");
+    EXPECT_EQ(dm->cmd_all.execute(), 0);
+    // a statement list counts every statement's rows
+    dm->cmd_all.setText("update cmn_department.department set type=0 where id=501;"
+                        "update cmn_department.department set type=1 where id in (0, 501)");
+    EXPECT_EQ(dm->cmd_all.execute(), 3);
+}
+
+TEST_F(RowAccess, AWriteThatChangesNoRowIsReported) {
+    other("delete from cmn_department.department where id=501");
+    try {
+        executeChanging(dm->ADO_DB, "update cmn_department.department set s_caption='Цех' where id=501");
+        FAIL() << "a write on a deleted row passed as a success";
+    } catch (const StaleRowError& e) {
+        EXPECT_STREQ(e.what(), kRowDeletedMessage);
+    }
+}
+
+TEST_F(RowAccess, NewIdsComeFromTheInsertItself) {
+    // another user's row inserted meanwhile does not become ours
+    long long id = insertReturningId(dm->ADO_DB, "insert into cmn_department.department(s_caption) values ('Склад')");
+    other("insert into cmn_department.department(s_caption) values ('чужой')");
+    EXPECT_EQ(db->value("select s_caption from cmn_department.department where id=" + std::to_string(id)), "Склад");
+    EXPECT_EQ(insertReturningId(dm->ADO_DB, "insert into cmn_department.department(s_caption) values ('b') RETURNING id;"),
+              id + 2);
+}
+
+TEST_F(RowAccess, OneRowReadsNameTheMissingRow) {
+    EXPECT_FALSE(queryRow(dm->ADO_DB, "select id from cmn_department.department where id=-5").has_value());
+    auto row = queryRow(dm->ADO_DB, "select s_caption, id_parent from cmn_department.department where id=$1", {"501"});
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ((*row)[0], std::optional<std::string>("Цех №1"));
+    try {
+        queryValue(dm->ADO_DB, "select id from cmn_department.department where id=-5", {}, "подразделение");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_STREQ(e.what(), "Не найдено: подразделение");
+    }
+}
+
+struct StaleCase {
+    const char* name;
+    const char* otherUser;  // what another user did since the editor was opened ("" nothing)
+    const char* refusal;    // nullptr: the save goes ahead
+};
+
+class EditorSnapshot : public RowAccess, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(EditorSnapshot, SavesOnlyWhatNobodyChangedMeanwhile) {
+    const StaleCase& c = GetParam();
+    RowImage image = rowImageOf(*list, "cmn_department.department", "id", {"s_caption", "s_description", "id_parent", "type"});
+    if (*c.otherUser) other(c.otherUser);
+    if (!c.refusal) {
+        EXPECT_NO_THROW(lockUnchanged(dm->ADO_DB, image));
+        return;
+    }
+    try {
+        lockUnchanged(dm->ADO_DB, image);
+        FAIL() << "a changed row was not noticed";
+    } catch (const StaleRowError& e) {
+        EXPECT_EQ(e.sqlState(), kStaleRowState);
+        EXPECT_STREQ(e.what(), c.refusal);
+        EXPECT_EQ(describeError(e), c.refusal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditorSnapshot, ::testing::Values(
+    StaleCase{"Unchanged", "", nullptr},
+    StaleCase{"OtherColumnChanged", "update cmn_department.department set s_type='x' where id=501", nullptr},
+    StaleCase{"SameValueWritten", "update cmn_department.department set s_caption='Цех №1' where id=501", nullptr},
+    StaleCase{"TextChanged", "update cmn_department.department set s_caption='Цех №2' where id=501", kRowChangedMessage},
+    StaleCase{"NumberChanged", "update cmn_department.department set id_parent=7 where id=501", kRowChangedMessage},
+    StaleCase{"NulledOut", "update cmn_department.department set s_description=null where id=501", kRowChangedMessage},
+    StaleCase{"Deleted", "delete from cmn_department.department where id=501", kRowDeletedMessage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RowAccess, TheRowStaysLockedUntilTheSaveCommits) {
+    RowImage image = rowImageOf(*list, "cmn_department.department", "id", {"s_caption"});
+    Transaction t(dm->ADO_DB);
+    lockUnchanged(dm->ADO_DB, image);
+    // another user cannot slip a change in between the check and the write
+    EXPECT_THROW(db->exec("set lock_timeout = '200ms'; update cmn_department.department set s_caption='z' where id=501"),
+                 std::exception);
+    t.commit();
+    db->exec("update cmn_department.department set s_caption='z' where id=501");
+    EXPECT_EQ(db->value("select s_caption from cmn_department.department where id=501"), "z");
+}
+
+TEST_F(RowAccess, NamesOfTablesAndColumnsCannotCarryStatements) {
+    EXPECT_THROW(lockRow(dm->ADO_DB, "cmn_department.department; drop table ver", 1), DbError);
+    EXPECT_THROW(countUses(dm->ADO_DB, "hrms_staffpos.staffpos", "id_department=0 or true", 1), DbError);
+    EXPECT_EQ(countUses(dm->ADO_DB, "cmn_department.department", "id_parent", 0), 2);  // 501 and the fixed row 0
+}
+
+struct ErrorCase {
+    const char* state;
+    const char* server;
+    const char* shown;
+};
+
+class ErrorTexts : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ErrorTexts, ThePersonReadsRussian) {
+    const ErrorCase& c = GetParam();
+    EXPECT_EQ(describeError(DbError(c.server, c.state)), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Common, ErrorTexts, ::testing::Values(
+    ErrorCase{"22001", "ERROR:  value too long for type character varying(254)",
+              "Текст слишком длинный: в это поле помещается не более 254 символов."},
+    ErrorCase{"22003", "integer out of range", "Число слишком велико для этого поля."},
+    ErrorCase{"23505", "duplicate key value violates unique constraint \"x\"", "Такая запись уже есть."},
+    ErrorCase{"23503", "update or delete on table violates foreign key constraint",
+              "Запись связана с другими данными, действие невозможно."},
+    ErrorCase{"23503", "Связанная запись удалена другим пользователем (cmn_department.department, id 5)",
+              "Связанная запись удалена другим пользователем (cmn_department.department, id 5)"},
+    ErrorCase{"40001", "could not serialize access", "Эти данные одновременно изменяет другой пользователь. Повторите действие."},
+    ErrorCase{"40P01", "deadlock detected", "Эти данные одновременно изменяет другой пользователь. Повторите действие."},
+    ErrorCase{"42501", "permission denied for function truncate_tables",
+              "Недостаточно прав для этого действия.\n(permission denied for function truncate_tables)"},
+    ErrorCase{"57P01", "terminating connection due to administrator command", "Связь с сервером базы данных потеряна."},
+    ErrorCase{"42601", "syntax error at or near \"x\"\nLINE 1: x", "syntax error at or near \"x\""}));
+
+TEST_F(RowAccess, ATooLongTextIsRefusedInRussian) {
+    dm->cmd_all.setText("update cmn_department.department set s_caption='" + std::string(300, 'a') + "' where id=501");
+    try {
+        dm->cmd_all.execute();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(describeError(e), "Текст слишком длинный: в это поле помещается не более 254 символов.");
+    }
+}
+
+} // namespace
+} // namespace velt
