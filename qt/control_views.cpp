@@ -134,7 +134,9 @@ EditView::EditView(ui::Edit& edit) : ControlView(edit, *this), edit_(edit) {
 void EditView::syncOwn() {
     setEchoMode(edit_.isPassword() ? QLineEdit::Password : QLineEdit::Normal);
     setReadOnly(edit_.isReadOnly());
-    setMaxLength(edit_.maxLength() > 0 ? edit_.maxLength() : 32767);
+    // Setting it again would put the cursor at the end.
+    int limit = edit_.maxLength() > 0 ? edit_.maxLength() : 32767;
+    if (maxLength() != limit) setMaxLength(limit);
     // A context-menu paste would pass the key filter by.
     setContextMenuPolicy(edit_.keyFilter() == ui::KeyFilter::Any ? Qt::DefaultContextMenu : Qt::NoContextMenu);
     QString t = qs(edit_.text());

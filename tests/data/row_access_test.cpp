@@ -17,6 +17,10 @@ protected:
         list = std::make_unique<Query>(dm->ADO_DB, "list", "select * from cmn_department.department where id=501");
         list->open();
     }
+    void TearDown() override {
+        list.reset();  // before the connection it reads through
+        DbTest::TearDown();
+    }
     // Another user's connection, committing on its own.
     void other(const std::string& sql) { db->exec(sql); }
     std::unique_ptr<Query> list;
@@ -96,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditorSnapshot, ::testing::Values(
     StaleCase{"OtherColumnChanged", "update cmn_department.department set s_type='x' where id=501", nullptr},
     StaleCase{"SameValueWritten", "update cmn_department.department set s_caption='Цех №1' where id=501", nullptr},
     StaleCase{"TextChanged", "update cmn_department.department set s_caption='Цех №2' where id=501", kRowChangedMessage},
-    StaleCase{"NumberChanged", "update cmn_department.department set id_parent=7 where id=501", kRowChangedMessage},
+    StaleCase{"NumberChanged", "update cmn_department.department set type=2 where id=501", kRowChangedMessage},
     StaleCase{"NulledOut", "update cmn_department.department set s_description=null where id=501", kRowChangedMessage},
     StaleCase{"Deleted", "delete from cmn_department.department where id=501", kRowDeletedMessage}),
     [](const auto& info) { return std::string(info.param.name); });
