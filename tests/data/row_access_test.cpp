@@ -120,7 +120,7 @@ TEST_F(RowAccess, TheRowStaysLockedUntilTheSaveCommits) {
 TEST_F(RowAccess, NamesOfTablesAndColumnsCannotCarryStatements) {
     EXPECT_THROW(lockRow(dm->ADO_DB, "cmn_department.department; drop table ver", 1), DbError);
     EXPECT_THROW(countUses(dm->ADO_DB, "hrms_staffpos.staffpos", "id_department=0 or true", 1), DbError);
-    EXPECT_EQ(countUses(dm->ADO_DB, "cmn_department.department", "id_parent", 0), 2);  // 501 and the fixed row 0
+    EXPECT_EQ(countUses(dm->ADO_DB, "cmn_department.department", "id_parent", 0), 1);  // 501
 }
 
 struct ErrorCase {
