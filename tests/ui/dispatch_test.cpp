@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/query.h"
-#include "tests/support/test_db.h"
+#include "tests/support/dispatch_fixture.h"
 #include "ui/application.h"
 #include "ui/directory_list.h"
 #include "ui/form.h"
@@ -27,28 +27,7 @@ public:
     ui::Grid& Grid = add<ui::Grid>("DBGrid1");
 };
 
-class Dispatch : public test::DbTest {
-protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        ui::Application::instance().reset();
-        ui::Application::instance().setDriver(&driver);
-        ui::Application::instance().setConnection(&dm->ADO_DB);
-    }
-    void TearDown() override {
-        ui::Application::instance().reset();
-        ui::Application::instance().setDriver(nullptr);
-        DbTest::TearDown();
-    }
-    void shown(ui::Form& f, std::function<void()> body) {
-        driver.onShow(f.name(), [body](ui::Form& form) {
-            body();
-            if (form.isShowing()) form.close();
-        });
-        f.showModal();
-    }
-    ui::TestDriver driver;
-};
+class Dispatch : public test::DispatchTest {};
 
 TEST_F(Dispatch, FailingSecondStatementLeavesTheFirstUnwrittenAndTheWindowOpen) {
     SampleForm f;

@@ -3,7 +3,7 @@
 
 #include "data/column_catalog.h"
 #include "data/query.h"
-#include "tests/support/test_db.h"
+#include "tests/support/dispatch_fixture.h"
 #include "ui/application.h"
 #include "ui/box_limits.h"
 #include "ui/form.h"
@@ -31,33 +31,17 @@ public:
     ui::Button& Save = add<ui::Button>("Button1", "Записать");
 };
 
-class Safety : public test::DbTest {
+class Safety : public test::DispatchTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        DispatchTest::SetUp();
         ColumnCatalog::forget();
-        ui::Application::instance().reset();
-        ui::Application::instance().setDriver(&driver);
-        ui::Application::instance().setConnection(&dm->ADO_DB);
-    }
-    void TearDown() override {
-        ui::Application::instance().reset();
-        ui::Application::instance().setDriver(nullptr);
-        DbTest::TearDown();
-    }
-    void shown(ui::Form& f, std::function<void()> body) {
-        driver.onShow(f.name(), [body](ui::Form& form) {
-            body();
-            if (form.isShowing()) form.close();
-        });
-        f.showModal();
     }
     // The server drops our connection, as on a restart.
     void dropConnection() {
         std::string pid = std::to_string(PQbackendPID(dm->ADO_DB.handle()));
         db->exec("select pg_terminate_backend(" + pid + ")");
     }
-    ui::TestDriver driver;
 };
 
 TEST_F(Safety, BoxesTakeNoMoreThanTheirColumnHolds) {
