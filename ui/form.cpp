@@ -34,9 +34,22 @@ void Form::setHidden(bool on) {
 Control* Form::findControl(const std::string& key) const {
     bool quoted = key.size() >= 2 && key.front() == '"' && key.back() == '"';
     std::string caption = quoted ? key.substr(1, key.size() - 2) : std::string();
+    Control* label = nullptr;
+    for (auto& c : controls_) {
+        if (!quoted) {
+            if (c->name() == key) return c.get();
+            continue;
+        }
+        if (c->caption() != caption) continue;
+        if (c->kind() != ControlKind::Label) return c.get();
+        if (!label) label = c.get();
+    }
+    if (!label) return nullptr;
+    // A box without a caption of its own goes by the label in front of it.
     for (auto& c : controls_)
-        if (quoted ? c->caption() == caption : c->name() == key) return c.get();
-    return nullptr;
+        if (c->kind() != ControlKind::Label && c->kind() != ControlKind::GroupBox && labelOf(*c) == label)
+            return c.get();
+    return label;
 }
 
 namespace {

@@ -44,6 +44,16 @@ protected:
     }
 };
 
+TEST(LabelledBoxes, ABoxGoesByTheLabelInFrontOfIt) {
+    EditorForm f;
+    EXPECT_EQ(f.findControl("\"Позиция:\""), &f.Edit2);
+    EXPECT_EQ(f.findControl("\"Наименование\""), &f.Edit1);
+    EXPECT_EQ(f.findControl("\"Записать\""), &f.Save);
+    EXPECT_EQ(f.findControl("Label3"), &f.Label3);
+    EXPECT_EQ(f.labelOf(f.Edit3), &f.Label3);
+    EXPECT_EQ(f.findControl("\"Нет такого\""), nullptr);
+}
+
 TEST_F(Safety, BoxesTakeNoMoreThanTheirColumnHolds) {
     EditorForm f;
     shown(f, [&] {
