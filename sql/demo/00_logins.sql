@@ -1,31 +1,51 @@
 -- Demo logins. Roles belong to the whole cluster, so they may exist already
--- from another demo database; the passwords are set again every time.
+-- from another demo database; the passwords and groups are set again every
+-- time, and a login that an older demo put into another group leaves it.
 
 -- verifiers must be SCRAM whatever the server's default is
 SET LOCAL password_encryption = 'scram-sha-256';
 
 DO $$
 DECLARE
-    login text;
+    l record;
+    m record;
 BEGIN
-    FOREACH login IN ARRAY ARRAY['admin', 'master', 'vestra', 'econom']
+    FOR l IN
+        SELECT * FROM (VALUES
+            ('admin',  'velt_admin'),    -- everything, clearing the database too
+            ('master', 'velt_user'),     -- a shop master: all the screens
+            ('vestra', 'velt_limited'),  -- no reference data, no changes to the shift journal
+            ('econom', 'velt_limited')   -- looks at the shift journal only
+        ) AS v(login, grp)
     LOOP
-        IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = login) THEN
+        IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = l.login) THEN
             BEGIN
-                EXECUTE format('CREATE ROLE %I LOGIN', login);
+                EXECUTE format('CREATE ROLE %I LOGIN', l.login);
             EXCEPTION WHEN duplicate_object OR unique_violation THEN
                 NULL;
             END;
         END IF;
 
-        EXECUTE format('ALTER ROLE %I LOGIN NOSUPERUSER PASSWORD %L', login, login || '-demo');
+        EXECUTE format('ALTER ROLE %I LOGIN NOSUPERUSER PASSWORD %L', l.login, l.login || '-demo');
+
+        FOR m IN
+            SELECT g.rolname AS grp
+              FROM pg_auth_members am
+              JOIN pg_roles g ON g.oid = am.roleid
+              JOIN pg_roles r ON r.oid = am.member
+             WHERE r.rolname = l.login
+               AND g.rolname IN ('velt_user', 'velt_limited', 'velt_admin')
+               AND g.rolname <> l.grp
+        LOOP
+            EXECUTE format('REVOKE %I FROM %I', m.grp, l.login);
+        END LOOP;
 
         IF NOT EXISTS (SELECT 1
                          FROM pg_auth_members am
                          JOIN pg_roles g ON g.oid = am.roleid
-                         JOIN pg_roles m ON m.oid = am.member
-                        WHERE g.rolname = 'velt_user' AND m.rolname = login) THEN
-            EXECUTE format('GRANT velt_user TO %I', login);
+                         JOIN pg_roles r ON r.oid = am.member
+                        WHERE g.rolname = l.grp AND r.rolname = l.login) THEN
+            EXECUTE format('GRANT %I TO %I', l.grp, l.login);
         END IF;
     END LOOP;
 END

@@ -5,7 +5,7 @@
 -- schema need no CASCADE, and nothing outside the schema is touched.
 -- RESTART IDENTITY would demand ownership of the sequences; the users only
 -- hold UPDATE on them, which is enough for setval.
-CREATE FUNCTION public.truncate_tables(schema_name text) RETURNS void
+CREATE OR REPLACE FUNCTION public.truncate_tables(schema_name text) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
     tables text;
@@ -55,7 +55,7 @@ $$;
 -- Every person_temp row counts as one share, even when a person is listed
 -- twice: the list is what the master entered, and the records it produces
 -- can be corrected one by one in the journal.
-CREATE FUNCTION accounts_dep.divide_between_person(record_id integer) RETURNS void
+CREATE OR REPLACE FUNCTION accounts_dep.divide_between_person(record_id integer) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
     rec         accounts_dep.smena%ROWTYPE;
@@ -121,5 +121,59 @@ BEGIN
     END IF;
 
     DELETE FROM accounts_dep.person_temp WHERE id_smena = record_id;
+END
+$$;
+
+-- Raises the build stamp of the version row to the connecting client's build
+-- (yyyymmdd, seconds since midnight) when that build is newer, and says
+-- whether it did. The bootstrap login sys calls it before the user's login;
+-- sys's password is on every workstation, so nobody may write ver directly
+-- and the stamp can only grow, up to the server's present moment: a stamp
+-- from the future would lock every real client out. The separator (delim)
+-- stays the administrator's.
+CREATE OR REPLACE FUNCTION public.raise_build_stamp(p_d integer, p_t integer) RETURNS boolean
+LANGUAGE plpgsql
+SECURITY DEFINER
+-- pg_temp last, so that a caller's temporary table can never stand in for ver
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    build_day date;
+    stored    record;
+BEGIN
+    IF p_d IS NULL OR p_t IS NULL THEN
+        RAISE EXCEPTION 'Штамп сборки не задан (дата %, время %)', p_d, p_t
+              USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    IF p_t < 0 OR p_t > 86399 THEN
+        RAISE EXCEPTION 'Время сборки % вне суток (0..86399 с)', p_t
+              USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    BEGIN
+        -- make_date takes negative years as BC: keep to four-digit years
+        IF p_d NOT BETWEEN 10000101 AND 99991231 THEN
+            RAISE EXCEPTION USING ERRCODE = 'datetime_field_overflow';
+        END IF;
+        build_day := make_date(p_d / 10000, p_d / 100 % 100, p_d % 100);
+    EXCEPTION WHEN data_exception THEN
+        RAISE EXCEPTION 'Дата сборки % не является датой ГГГГММДД', p_d
+              USING ERRCODE = 'invalid_parameter_value';
+    END;
+    IF build_day + make_interval(secs => p_t) > localtimestamp THEN
+        RAISE EXCEPTION 'Штамп сборки % % позже текущего времени сервера', p_d, p_t
+              USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+
+    -- clients starting at once queue here, and each compares with the stamp
+    -- the one before it left
+    SELECT v.id, v.d, v.t INTO stored FROM public.ver v ORDER BY v.id LIMIT 1 FOR UPDATE;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Строка версии (ver) отсутствует' USING ERRCODE = 'no_data_found';
+    END IF;
+    IF (p_d, p_t) <= (coalesce(stored.d, 0), coalesce(stored.t, 0)) THEN
+        RETURN false;
+    END IF;
+    UPDATE public.ver SET d = p_d, t = p_t WHERE id = stored.id;
+    RETURN true;
 END
 $$;

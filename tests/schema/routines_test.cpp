@@ -61,6 +61,15 @@ std::vector<std::string> tablesOf(velt::test::TestDatabase& db, const std::strin
     return out;
 }
 
+// Only the administrators' group may clear the database.
+class AdminTest : public test::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        dm->ADO_DB.connect(db->params("velt_admin_test", "velt-test"));
+    }
+};
+
 // ---- truncate_tables ----
 
 struct SchemaCase {
@@ -70,7 +79,7 @@ struct SchemaCase {
 
 void PrintTo(const SchemaCase& c, std::ostream* os) { *os << c.schema; }
 
-class TruncateTables : public test::DbTest, public ::testing::WithParamInterface<SchemaCase> {};
+class TruncateTables : public AdminTest, public ::testing::WithParamInterface<SchemaCase> {};
 
 TEST_P(TruncateTables, EmptiesTheSchemaRestartsItsKeysAndLeavesTheRest) {
     const auto& c = GetParam();
@@ -108,14 +117,14 @@ INSTANTIATE_TEST_SUITE_P(Schemas, TruncateTables, ::testing::Values(
     SchemaCase{"stk_purchase", {"stk_purchase.purchase_doc", "stk_purchase.purchase_spec"}}),
     [](const auto& info) { return std::string(info.param.schema); });
 
-class RoutinesTest : public test::DbTest {
+class RoutinesTest : public AdminTest {
 protected:
     std::string count(const std::string& table) { return db->value("select count(*) from " + table); }
 };
 
 TEST_F(RoutinesTest, TruncatingASchemaWithoutTablesChangesNothing) {
     db->exec(kPlant);
-    db->exec("create schema empty_one; grant usage on schema empty_one to velt_user");
+    db->exec("create schema empty_one; grant usage on schema empty_one to velt_admin");
     dm->cmd_all.setText("SELECT truncate_tables('empty_one');");
     EXPECT_NO_THROW(dm->cmd_all.execute());
     EXPECT_EQ(count("mnf_app.app_doc"), "1");

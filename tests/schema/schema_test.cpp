@@ -1,6 +1,6 @@
 // The database schema as the client relies on it: column defaults, cascading deletes,
-// domain casts, fixed rows, key sequences, the time-sheet key, the rights of the screens'
-// role and of the bootstrap login, and the shared query texts running against it.
+// domain casts, fixed rows, key sequences, the time-sheet key, and the shared query texts
+// running against it. The rights of the logins are in rights_test.cpp.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "data/db_error.h"
-#include "data/installation_config.h"
 #include "data/query.h"
 #include "tests/support/test_db.h"
 
@@ -358,6 +357,7 @@ class ColumnDefaults : public test::DbTest, public ::testing::WithParamInterface
 
 TEST_P(ColumnDefaults, InsertLeavingColumnsOutGetsTheirDefaults) {
     const auto& c = GetParam();
+    db->exec(kPlant);  // the rows the inserts refer to
     for (auto& s : c.setup) db->exec(s);
     dm->cmd_all.setText(c.insert);
     dm->cmd_all.execute();
@@ -605,47 +605,6 @@ TEST_F(SchemaTest, SharedQueriesComputeTheirColumns) {
     ASSERT_TRUE(procTech.locate("id", 90LL));
     EXPECT_EQ(procTech.field("full_price").asFloat(), 12.5);
 }
-
-// ---- the bootstrap login ----
-
-struct SysCase {
-    const char* sql;
-    bool allowed;
-};
-
-void PrintTo(const SysCase& c, std::ostream* os) { *os << c.sql; }
-
-class BootstrapLogin : public test::DbTest, public ::testing::WithParamInterface<SysCase> {};
-
-TEST_P(BootstrapLogin, MayOnlyLookUpUsersAndTheVersionRow) {
-    const auto& c = GetParam();
-    auto conf = InstallationConfig::loadFile(test::TestCluster::instance().root() +
-                                             "/config/velt-erp/installation.conf");
-    ASSERT_TRUE(conf.has_value());
-    ASSERT_FALSE(conf->bootstrapPassword.empty());
-    Connection sys;
-    sys.connect(db->params("sys", conf->bootstrapPassword));
-    if (c.allowed) {
-        EXPECT_NO_THROW(sys.run(c.sql)) << c.sql;
-    } else {
-        try {
-            sys.run(c.sql);
-            ADD_FAILURE() << "sys may run " << c.sql;
-        } catch (const DbError& e) {
-            EXPECT_EQ(e.sqlState(), "42501") << c.sql << ": " << e.what();
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Statements, BootstrapLogin, ::testing::Values(
-    SysCase{"select * from ver", true},
-    SysCase{"update ver set d = d, t = t", true},
-    SysCase{"select * from adm_user.users u where s_name = 'ivanov'", true},
-    SysCase{"select * from cmn_contractor.person", false},
-    SysCase{"select * from mnf_app.app_doc", false},
-    SysCase{"insert into adm_user.users(s_name) values ('intruder')", false},
-    SysCase{"delete from ver", false},
-    SysCase{"select truncate_tables('mnf_app')", false}));
 
 } // namespace
 } // namespace velt

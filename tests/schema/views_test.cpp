@@ -31,13 +31,15 @@ class DepartmentParents : public test::DbTest {};
 TEST_F(DepartmentParents, ListedOnceUnderTheirParentWhenItIsFound) {
     db->exec("insert into cmn_department.department(id, s_caption, id_parent, type, s_type) values "
              "(1, 'Завод', 0, -1, ''), (2, 'Цех 1', 1, -1, ''), (3, 'Участок резки', 2, -1, ''), "
-             "(4, 'Склад сырья', 0, 2, 'Склад сырья'), (5, 'Сирота', 99, -1, ''), (6, 'Без родителя', null, -1, '')");
+             "(4, 'Склад сырья', 0, 2, 'Склад сырья'), (99, 'Упразднён', 0, -1, ''), (5, 'Сирота', 99, -1, ''), "
+             "(6, 'Без родителя', null, -1, '')");
+    db->exec("delete from cmn_department.department where id = 99");
     const DepartmentCase cases[] = {
         {"Завод", 1, ""},            // top level: under the root, whose caption is empty
         {"Склад сырья", 1, ""},
         {"Цех 1", 1, "Завод"},
         {"Участок резки", 1, "Цех 1"},
-        {"Сирота", 0, ""},           // its parent does not exist
+        {"Сирота", 0, ""},           // its parent is gone
         {"Без родителя", 0, ""},
         {"", 0, ""},                 // the fixed department 0 itself
     };
@@ -63,8 +65,13 @@ TEST_F(DepartmentParents, ListedOnceUnderTheirParentWhenItIsFound) {
 // material 1 by process 3, paints 4 and 5, product 6 without any process, item 7 that
 // has nothing to do with them. Request 1 is from sales, request 2 asks for blanks for its
 // line 10. Lines: 10 (product 3 × 10, 3 made, paint 4, taken into work, received), 11
-// (product 3 × 4, unpainted, marked for receipt) and 12 (product 6 × 5).
+// (product 3 × 4, unpainted, marked for receipt) and 12 (product 6 × 5). Customer 21, person
+// 31 and warehouses 2 to 4 exist, as every reference must name a row.
 const char* const kRequests = R"SQL(
+insert into cmn_contractor.jur_person(id, s_caption) values (21, 'Альфа');
+insert into cmn_contractor.person(id, s_caption) values (31, 'Иванов И.И.');
+insert into cmn_department.department(id, s_caption, id_parent, type) values (2, 'Склад сырья', 0, 2), (3, 'Склад 2', 0, 2),
+    (4, 'Склад 3', 0, 2);
 insert into cmn_inventory_items.inventory_items(id, marka, id_type, massa, ral, ral_cons, id_msm) values
     (1, 'Лист 2 мм', 0, 1, false, 0, 1),
     (2, 'Заготовка Z', 1, 1, false, 0, 4),
