@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+
+#include "data/row_access.h"
 #include "ui/form.h"
 
 namespace velt {
@@ -22,6 +25,10 @@ public:
     ui::Button& Button6 = add<ui::Button>("Button6", "Отмена");
 
     void Button5Click();
+
+    // The row as the list showed it when "Изменить" opened the editor: the change is saved
+    // only while the row still holds these values.
+    std::optional<RowImage> EditedRow;
 };
 
 } // namespace velt

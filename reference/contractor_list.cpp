@@ -1,7 +1,9 @@
 #include "reference/contractor_list.h"
 
 #include "app/forms.h"
+#include "data/row_access.h"
 #include "reference/contractor_editor.h"
+#include "reference/row_uses.h"
 #include "sales/sales_request_editor.h"
 #include "sales/shipping_request_editor.h"
 #include "supply/purchase_request_editor.h"
@@ -12,6 +14,15 @@
 namespace velt {
 
 namespace {
+
+// Everything that names a contractor. Nothing in the schema refuses the delete, yet each of
+// them would be left pointing at nobody.
+const std::vector<RowUse> kContractorUses = {
+    {"mnf_app.app_doc", "id_jur_person", "заявки"},
+    {"stk_stocks.stock_in", "id_jur_pers", "приходные ордера"},
+    {"stk_purchase.purchase_doc", "id_jur_person", "заявки на закупку"},
+    {"stk_stocks.stock_out", "id_jur_pers", "заявки на отгрузку"},
+};
 
 // The document callers keep one contractor id and show its full name in their Edit1.
 void handOver(int& contractorId, ui::Edit& box) {
@@ -54,6 +65,7 @@ void TForm34::FormClose() {
 void TForm34::Button1Click() {
     TForm14& e = *forms().Form14;
     e.Tag = 1;
+    e.EditedRow.reset();
     for (ui::Edit* b : {&e.Edit1, &e.Edit2, &e.Edit3, &e.Edit4}) b->setText({});
     e.showModal();
 }
@@ -64,8 +76,16 @@ void TForm34::Button3Click() {
     // Without a row there is nothing to delete, and no statement to compose.
     if (!jp.isActive() || jp.isEmpty()) return;
     int rec = jp.recNo();
+    long long id = jp.field("id").asInteger();
+    std::string shownId = jp.field("id").asString();
     if (ui::MessageBox("Удалить строку?", "Удаление", ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes) return;
-    d.cmd_all.setText("delete from cmn_contractor.jur_person where id=" + jp.field("id").asString());
+    // After the question, so that the lock, the check and the delete share one transaction.
+    std::vector<std::string> places = lockedUses(d.ADO_DB, "cmn_contractor.jur_person", id, kContractorUses);
+    if (!places.empty()) {
+        ui::MessageBox(inUseMessage("Контрагент", places), "Ошибка", ui::Icon::Stop);
+        return;
+    }
+    d.cmd_all.setText("delete from cmn_contractor.jur_person where id=" + shownId);
     d.cmd_all.execute();
     jp.close();
     jp.open();
@@ -83,11 +103,16 @@ void TForm34::Button2Click() {
         if (!rows) return;
         TForm14& e = *f.Form14;
         e.Tag = 0;
+        e.EditedRow =
+            rowImageOf(jp, "cmn_contractor.jur_person", "id", {"s_caption", "s_full_caption", "s_ogrn", "s_inn"});
         e.Edit2.setText(trimmed(jp.field("s_caption").asString()));
         e.Edit1.setText(trimmed(jp.field("s_full_caption").asString()));
         e.Edit3.setText(trimmed(jp.field("s_inn").asString()));
         e.Edit4.setText(trimmed(jp.field("s_ogrn").asString()));
         e.showModal();
+        // Closed unsaved, perhaps refused because another user changed the contractor: the list
+        // is read again, so that it shows the row as it is now and opens it afresh.
+        if (e.EditedRow && jp.isActive()) ui::reopenAt(jp, rec);
         if (!jp.isEmpty()) jp.setRecNo(rec);
         return;
     }

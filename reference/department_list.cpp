@@ -1,6 +1,7 @@
 #include "reference/department_list.h"
 
 #include "app/forms.h"
+#include "data/row_access.h"
 #include "reference/department_editor.h"
 #include "ui/application.h"
 
@@ -45,6 +46,7 @@ TForm30::TForm30() : Form("TForm30", "Подразделения (30)") {
 void TForm30::Button5Click() {
     TForm31& e = *forms().Form31;
     e.Tag = 1;
+    e.EditedRow.reset();
     e.cb_department.open();
     e.cb_department.first();
     e.Edit1.setText({});
@@ -60,6 +62,8 @@ void TForm30::Button2Click() {
     int rec = d.recNo();
     TForm31& e = *forms().Form31;
     e.Tag = 0;
+    e.EditedRow = rowImageOf(d, "cmn_department.department", "id",
+                             {"s_caption", "s_description", "id_parent", "type", "s_type"});
     e.Edit1.setText(trimmed(d.field("s_caption").asString()));
     e.Edit2.setText(trimmed(d.field("s_description").asString()));
     e.cb_department.open();
@@ -67,6 +71,9 @@ void TForm30::Button2Click() {
     e.showKind(type.isNull() ? -1 : type.asInt());
     e.p_department.setKeyValue(d.field("id_parent").asInteger());
     e.showModal();
+    // Closed unsaved, perhaps refused because another user changed the department: the list
+    // is read again, so that it shows the row as it is now and opens it afresh.
+    if (e.EditedRow && d.isActive()) ui::reopenAt(d, rec);
     if (d.isActive()) d.setRecNo(rec);
 }
 
@@ -74,9 +81,13 @@ void TForm30::Button3Click() {
     Query& d = dm().department;
     if (!d.isActive() || d.isEmpty()) return;
     int rec = d.recNo();
-    std::string id = std::to_string(d.field("id").asInteger());
+    long long key = d.field("id").asInteger();
+    std::string id = std::to_string(key);
     if (ui::MessageBox("Удалить строку?", "Удаление", ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes)
         return;
+    // After the question, so that the lock, the check and the delete share one transaction;
+    // a position or a person saved meanwhile waits for the lock and is then counted.
+    lockExistingRow(dm().ADO_DB, "cmn_department.department", key);
     Query uses(dm().ADO_DB, "dep_uses", usesOf(id));
     uses.open();
     if (uses.field("uses").asInteger() > 0) {

@@ -1,9 +1,12 @@
 #include "reference/item_editor.h"
 
+#include <stdexcept>
+
 #include "app/forms.h"
 #include "data/db_error.h"
 #include "data/sql_compose.h"
 #include "ui/application.h"
+#include "ui/box_limits.h"
 
 namespace velt {
 
@@ -35,6 +38,12 @@ TForm7::TForm7()
     defaultButton = &Button1;
     cancelButton = &Button2;
     for (ui::Edit* e : {&Edit2, &Edit3, &Edit4, &Edit5, &Edit6}) e->setKeyFilter(ui::KeyFilter::Decimal);
+    Edit1.setColumn("cmn_inventory_items.inventory_items.marka");
+    Edit2.setColumn("cmn_inventory_items.inventory_items.massa");
+    Edit3.setColumn("cmn_inventory_items.inventory_items.width");
+    Edit4.setColumn("cmn_inventory_items.inventory_items.thick");
+    Edit5.setColumn("cmn_inventory_items.inventory_items.ral_cons");
+    Edit6.setColumn("cmn_inventory_items.inventory_items.massa_kg");
     combo_nomenclature.setList(&nomenclature, "id", "s_caption");
     cb_operation_state.setList(&operation_state, "id", "s_caption");
     cb_msm.setList(&msm, "id", "s_identification");
@@ -59,6 +68,7 @@ void TForm7::FormActivate() { Edit1.setFocus(); }
 void TForm7::FormClose() { nomenclature.close(); }
 
 void TForm7::Button1Click() {
+    if (!ui::boxesFit(*this)) return;
     std::string name = trimmed(Edit1.text());
     if (name.empty()) {
         stop("Все поля должны быть заполнены!");
@@ -108,7 +118,9 @@ void TForm7::Button1Click() {
 
     Query& items = dm().inventory_items;
     std::string sql;
-    if (Tag == 1)
+    bool adding = Tag == 1;
+    if (!adding && !EditedRow) throw std::logic_error("TForm7: не передана изменяемая запись");
+    if (adding)
         sql = "insert into cmn_inventory_items.inventory_items(marka, id_nom, massa,id_type, width, thick, ral, id_msm, "
               "ral_cons,massa_kg)VALUES(" +
               SqlText(name) + " , " + nom + ", " + massa + ", " + type + ", " + width + ", " + thick + ", " + paint +
@@ -117,9 +129,12 @@ void TForm7::Button1Click() {
         sql = "UPDATE cmn_inventory_items.inventory_items SET marka=" + SqlText(name) + ", massa=" + massa +
               ", id_nom=" + nom + ", id_type=" + type + ", width=" + width + ", thick=" + thick + ", ral=" + paint +
               "::t_boolean, id_msm=" + unit + ", ral_cons=" + ralCons + ", massa_kg=" + massaKg +
-              " where id=" + SqlInt(items.field("id").asInteger());
+              " where id=" + SqlInt(EditedRow->id);
+    // Another user's change since the list was read is never overwritten.
+    if (!adding) lockUnchanged(dm().ADO_DB, *EditedRow);
     dm().cmd_all.setText(sql);
-    dm().cmd_all.execute();
+    if (dm().cmd_all.execute() == 0) throw StaleRowError(kRowDeletedMessage);
+    EditedRow.reset();
 
     std::string sort = items.sort();
     items.close();

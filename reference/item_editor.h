@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+
 #include "data/query.h"
+#include "data/row_access.h"
 #include "ui/form.h"
 
 namespace velt {
@@ -37,6 +40,10 @@ public:
     Table msm;
     void openLookups();
     void closeLookups();
+
+    // The item as the list showed it when "Изменить" opened the editor: the change is saved
+    // only while the row still holds these values.
+    std::optional<RowImage> EditedRow;
 
     void Button1Click();
     void FormActivate() override;

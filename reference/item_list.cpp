@@ -1,11 +1,13 @@
 #include "reference/item_list.h"
 
 #include "app/forms.h"
+#include "data/row_access.h"
 #include "data/sql_compose.h"
 #include "orders/receipt_line_editor.h"
 #include "reference/item_editor.h"
 #include "reference/process_editor.h"
 #include "reference/process_list.h"
+#include "reference/row_uses.h"
 #include "sales/sales_request_line_editor.h"
 #include "supply/purchase_line_editor.h"
 #include "ui/application.h"
@@ -38,6 +40,29 @@ void ItemSearch::end(Dataset& dataset) {
     }
     base_.clear();
 }
+
+namespace {
+
+// Everything that names an item. Nothing in the schema refuses its delete, yet each of them
+// would be left pointing at nothing.
+const std::vector<RowUse> kItemUses = {
+    {"mnf_proc_tech.proc_tech", "id_inventory_items", "техпроцессы"},
+    {"mnf_proc_tech.proc_tech", "id_gds", "техпроцессы"},
+    {"mnf_operation.operation", "id_inventory_items", "техпроцессы"},
+    {"mnf_app.app_spec", "id_ii", "заявки"},
+    {"mnf_app.app_spec", "id_gds", "заявки"},
+    {"mnf_app.app_spec", "id_ral", "заявки"},
+    {"stk_stocks.stock", "id_ii", "складские остатки"},
+    {"stk_stocks.stock", "id_ral", "складские остатки"},
+    {"stk_stocks.spec_in", "id_gds", "приходные ордера"},
+    {"stk_stocks.spec_out", "id_gds", "выдача и отгрузка"},
+    {"stk_purchase.purchase_spec", "id_gds", "закупки"},
+    {"stk_purchase.purchase_spec", "id_item", "закупки"},
+    {"accounts_dep.smena", "i_id", "журнал смен"},
+    {"accounts_dep.smena", "id_gds_use", "журнал смен"},
+};
+
+} // namespace
 
 std::optional<ui::Color> paintedRowColor(const ui::RowView& row) {
     if (row.number("ral") != 0) return kPaintedRowColor;
@@ -112,6 +137,7 @@ void TForm3::Button1Click() {
     if (DefaultNom < 0) editor.combo_nomenclature.setKeyValue(std::string());
     else editor.combo_nomenclature.setKeyValue(DefaultNom);
     editor.Tag = 1;
+    editor.EditedRow.reset();
     editor.showModal();
     editor.closeLookups();
     ds.setRecNo(rec);
@@ -128,6 +154,9 @@ void TForm3::Button2Click() {
         TForm7& editor = *forms().Form7;
         editor.openLookups();
         editor.Tag = 2;
+        editor.EditedRow = rowImageOf(ds, "cmn_inventory_items.inventory_items", "id",
+                                      {"marka", "massa", "width", "thick", "ral_cons", "massa_kg", "ral", "id_nom",
+                                       "id_type", "id_msm"});
         editor.Edit1.setText(trimmed(text("marka")));
         editor.Edit2.setText(trimmed(text("massa")));
         editor.Edit3.setText(trimmed(text("width")));
@@ -139,6 +168,9 @@ void TForm3::Button2Click() {
         editor.cb_msm.setKeyValue(text("id_msm"));
         editor.showModal();
         editor.closeLookups();
+        // Closed unsaved, perhaps refused because another user changed the item: the list is
+        // read again, so that it shows the row as it is now and opens it afresh.
+        if (editor.EditedRow) ui::reopenAt(ds, rec);
         break;
     }
     case 3: {
@@ -202,10 +234,16 @@ void TForm3::Button3Click() {
     Query& ds = dm().inventory_items;
     if (!ds.isActive() || ds.isEmpty()) return;
     int rec = ds.recNo();
+    long long id = ds.field("id").asInteger();
     if (ui::MessageBox("Удалить строку?", "Удаление", ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes)
         return;
-    dm().cmd_all.setText("delete from cmn_inventory_items.inventory_items where id=" +
-                         SqlInt(ds.field("id").asInteger()));
+    // After the question, so that the lock, the check and the delete share one transaction.
+    std::vector<std::string> places = lockedUses(dm().ADO_DB, "cmn_inventory_items.inventory_items", id, kItemUses);
+    if (!places.empty()) {
+        ui::MessageBox(inUseMessage("ТМЦ", places), "Ошибка", ui::Icon::Stop);
+        return;
+    }
+    dm().cmd_all.setText("delete from cmn_inventory_items.inventory_items where id=" + SqlInt(id));
     dm().cmd_all.execute();
     ds.close();
     ds.open();

@@ -1,12 +1,23 @@
 #include "reference/nomenclature_list.h"
 
 #include "app/forms.h"
+#include "data/row_access.h"
 #include "reference/item_list.h"
 #include "reference/nomenclature_editor.h"
+#include "reference/row_uses.h"
 #include "ui/application.h"
 #include "ui/directory_list.h"
 
 namespace velt {
+
+namespace {
+
+// The items of a group name it; nothing in the schema refuses the delete.
+const std::vector<RowUse> kGroupUses = {
+    {"cmn_inventory_items.inventory_items", "id_nom", "ТМЦ"},
+};
+
+} // namespace
 
 TForm28::TForm28() : Form("TForm28", "Номенклатура") {
     DBGridEh1.setDataset(&dm().nomenclature);
@@ -38,6 +49,7 @@ void TForm28::FormClose() {
 void TForm28::Button5Click() {
     TForm29& e = *forms().Form29;
     e.Tag = 1;
+    e.EditedRow.reset();
     e.Edit1.setText({});
     e.cb_department.open();
     e.showModal();
@@ -49,10 +61,14 @@ void TForm28::Button2Click() {
     int rec = n.recNo();
     TForm29& e = *forms().Form29;
     e.Tag = 0;
+    e.EditedRow = rowImageOf(n, "cmn_inventory_items.nomenclature", "id", {"s_caption", "id_department"});
     e.Edit1.setText(trimmed(n.field("s_caption").asString()));
     e.cb_department.open();
     e.p_department.setKeyValue(n.field("id_department").asInteger());
     e.showModal();
+    // Closed unsaved, perhaps refused because another user changed the group: the list is read
+    // again, so that it shows the row as it is now and opens it afresh.
+    if (e.EditedRow && n.isActive()) ui::reopenAt(n, rec);
     if (!n.isEmpty()) n.setRecNo(rec);
 }
 
@@ -62,8 +78,16 @@ void TForm28::Button3Click() {
     // Without a row there is nothing to delete, and no statement to compose.
     if (!n.isActive() || n.isEmpty()) return;
     int rec = n.recNo();
+    long long id = n.field("id").asInteger();
+    std::string shownId = n.field("id").asString();
     if (ui::MessageBox("Удалить строку?", "Удаление", ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes) return;
-    d.cmd_all.setText("delete from cmn_inventory_items.nomenclature where id=" + n.field("id").asString());
+    // After the question, so that the lock, the check and the delete share one transaction.
+    std::vector<std::string> places = lockedUses(d.ADO_DB, "cmn_inventory_items.nomenclature", id, kGroupUses);
+    if (!places.empty()) {
+        ui::MessageBox(inUseMessage("Вид номенклатуры", places), "Ошибка", ui::Icon::Stop);
+        return;
+    }
+    d.cmd_all.setText("delete from cmn_inventory_items.nomenclature where id=" + shownId);
     d.cmd_all.execute();
     n.close();
     n.open();

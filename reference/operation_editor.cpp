@@ -1,24 +1,47 @@
 #include "reference/operation_editor.h"
 
+#include <stdexcept>
+
 #include "app/forms.h"
 #include "data/db_error.h"
 #include "data/sql_compose.h"
 #include "reference/operation_type_list.h"
 #include "reference/process_editor.h"
 #include "ui/application.h"
+#include "ui/box_limits.h"
 
 namespace velt {
+
+const char* const TForm10::kNoNextPositionMessage =
+    "В техпроцессе уже есть операция № 2147483647: следующий номер не помещается. Измените номер этой операции.";
+
+namespace {
+
+// The next free position of a process, counted in a type wide enough for one past the
+// highest position there can be.
+long long nextPosition(long long process) {
+    auto next = queryValue(dm().ADO_DB,
+                           "select coalesce(max(orderby), 0)::bigint + 1 from mnf_operation.operation "
+                           "where id_proc_tech=$1",
+                           {std::to_string(process)}, "номер операции");
+    return next ? std::stoll(*next) : 1;
+}
+
+} // namespace
 
 TForm10::TForm10()
     : Form("TForm10", "Операция (10)"),
       max_num(dm().ADO_DB, "max_num",
-              "select (case when max(o.orderby) is null then 0 else max(o.orderby) end) +1 as orderby from "
+              "select (case when max(o.orderby) is null then 0 else max(o.orderby)::bigint end) +1 as orderby from "
               "mnf_operation.operation o \nwhere o.id_proc_tech=:id_pt"),
       operation_state(dm().ADO_DB, "operation_state", "mnf_operation.operation_state") {
     Edit1.setKeyFilter(ui::KeyFilter::Digits);
     Edit2.setEnabled(false);
     Edit2.setReadOnly(true);
     Edit3.setKeyFilter(ui::KeyFilter::Decimal);
+    Edit1.setColumn("mnf_operation.operation.orderby");
+    Edit2.setColumn("mnf_operation.operation_type.s_caption");
+    Edit3.setColumn("mnf_operation.operation.price");
     operation_state.setFilter("id<2");
     operation_state.setFiltered(true);
     cb_operation_state.setList(&operation_state, "id", "s_caption");
@@ -56,6 +79,7 @@ void TForm10::Button4Click() {
 }
 
 void TForm10::Button3Click() {
+    if (!ui::boxesFit(*this)) return;
     std::string position = trimmed(Edit1.text());
     // A step needs its position and its type: without a type it would be written with
     // whatever type the editor held last.
@@ -72,7 +96,25 @@ void TForm10::Button3Click() {
     std::string type = SqlInt(TypeId);
     std::string product = SqlInt(process.ProductId);
     Query& steps = dm().operation;
-    if (Tag == 1)
+    bool adding = Tag == 1;
+    if (adding) {
+        // The process is locked before its next position is counted and kept until the step is
+        // written, so two people adding a step at once never get the same number.
+        lockExistingRow(dm().ADO_DB, "mnf_proc_tech.proc_tech", process.ProcessId);
+        if (position == OfferedPosition) {
+            long long next = nextPosition(process.ProcessId);
+            if (next > kLastPosition) {
+                ui::MessageBox(kNoNextPositionMessage, "Ошибка", ui::Icon::Stop);
+                return;
+            }
+            position = std::to_string(next);
+        }
+    } else {
+        if (!EditedRow) throw std::logic_error("TForm10: не передана изменяемая операция");
+        // Another user's change since the steps were read is never overwritten.
+        lockUnchanged(dm().ADO_DB, *EditedRow);
+    }
+    if (adding)
         dm().cmd_all.setText(
             "INSERT INTO mnf_operation.operation(id_type, id_state, price, id_inventory_items, id_proc_tech, "
             "orderby)VALUES(" +
@@ -81,8 +123,10 @@ void TForm10::Button3Click() {
     else
         dm().cmd_all.setText("UPDATE mnf_operation.operation SET id_type=" + type + ", id_state=" + state +
                              ", price=" + price + ", id_inventory_items=" + product + ", orderby=" + position +
-                             " WHERE id=" + SqlInt(steps.field("id").asInteger()));
-    dm().cmd_all.execute();
+                             " WHERE id=" + SqlInt(EditedRow->id));
+    if (dm().cmd_all.execute() == 0) throw StaleRowError(kRowDeletedMessage);
+    EditedRow.reset();
+    OfferedPosition.clear();
     steps.close();
     steps.open();
     close();

@@ -1,5 +1,9 @@
 #pragma once
+#include <optional>
+#include <string>
+
 #include "data/query.h"
+#include "data/row_access.h"
 #include "ui/form.h"
 
 namespace velt {
@@ -25,6 +29,17 @@ public:
 
     // The chosen operation type.
     int TypeId = 0;
+
+    // The highest position a step can hold (the column is a 32-bit integer).
+    static constexpr long long kLastPosition = 2147483647;
+    // Shown when the next position after the highest one would not fit the column.
+    static const char* const kNoNextPositionMessage;
+    // The position offered when the editor opened for a new step: a position still as
+    // offered is counted again when the step is saved, since another user may have taken it.
+    std::string OfferedPosition;
+    // The step as the process editor showed it when "Изменить" opened the editor: the change
+    // is saved only while the row still holds these values.
+    std::optional<RowImage> EditedRow;
 
     // The next free position in a process (1 for a process without steps).
     Query max_num;

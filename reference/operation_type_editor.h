@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+
+#include "data/row_access.h"
 #include "ui/form.h"
 
 namespace velt {
@@ -17,6 +20,10 @@ public:
 
     void Button1Click();
     void FormActivate() override;
+
+    // The row as the list showed it when "Изменить" opened the editor: the change is saved
+    // only while the row still holds these values.
+    std::optional<RowImage> EditedRow;
 };
 
 } // namespace velt

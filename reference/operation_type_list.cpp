@@ -1,13 +1,24 @@
 #include "reference/operation_type_list.h"
 
 #include "app/forms.h"
+#include "data/row_access.h"
 #include "data/sql_compose.h"
 #include "reference/operation_editor.h"
 #include "reference/operation_type_editor.h"
+#include "reference/row_uses.h"
 #include "ui/application.h"
 #include "ui/directory_list.h"
 
 namespace velt {
+
+namespace {
+
+// The steps of the processes name their type; nothing in the schema refuses the delete.
+const std::vector<RowUse> kTypeUses = {
+    {"mnf_operation.operation", "id_type", "техпроцессы"},
+};
+
+} // namespace
 
 TForm8::TForm8() : Form("TForm8", "Операции") {
     DBGrid1.setDataset(&dm().operation_type);
@@ -38,6 +49,7 @@ void TForm8::Button1Click() {
     editor.Edit1.setText({});
     editor.Edit2.setText({});
     editor.Tag = 1;
+    editor.EditedRow.reset();
     editor.showModal();
 }
 
@@ -48,9 +60,13 @@ void TForm8::Button2Click() {
     if (Tag == 0) {
         TForm9& editor = *forms().Form9;
         editor.Tag = 2;
+        editor.EditedRow = rowImageOf(ds, "mnf_operation.operation_type", "id", {"s_caption", "s_description"});
         editor.Edit1.setText(trimmed(ds.field("s_caption").asString()));
         editor.Edit2.setText(trimmed(ds.field("s_description").asString()));
         editor.showModal();
+        // Closed unsaved, perhaps refused because another user changed the type: the list is
+        // read again, so that it shows the row as it is now and opens it afresh.
+        if (editor.EditedRow && ds.isActive()) ui::reopenAt(ds, rec);
     } else {
         TForm10& operation = *forms().Form10;
         operation.Edit2.setText(trimmed(ds.field("s_caption").asString()));
@@ -64,9 +80,16 @@ void TForm8::Button3Click() {
     Query& ds = dm().operation_type;
     if (!ds.isActive() || ds.isEmpty()) return;
     int rec = ds.recNo();
+    long long id = ds.field("id").asInteger();
     if (ui::MessageBox("Удалить строку?", "Удаление", ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes)
         return;
-    dm().cmd_all.setText("delete from mnf_operation.operation_type where id=" + SqlInt(ds.field("id").asInteger()));
+    // After the question, so that the lock, the check and the delete share one transaction.
+    std::vector<std::string> places = lockedUses(dm().ADO_DB, "mnf_operation.operation_type", id, kTypeUses);
+    if (!places.empty()) {
+        ui::MessageBox(inUseMessage("Операция", places), "Ошибка", ui::Icon::Stop);
+        return;
+    }
+    dm().cmd_all.setText("delete from mnf_operation.operation_type where id=" + SqlInt(id));
     dm().cmd_all.execute();
     ds.close();
     ds.open();

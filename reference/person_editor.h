@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+
 #include "data/query.h"
+#include "data/row_access.h"
 #include "ui/form.h"
 
 namespace velt {
@@ -32,6 +35,9 @@ public:
 
     // The person being changed.
     int PersonId = 0;
+    // That person as the list showed it when "Изменить" opened the editor: the change is
+    // saved only while the row still holds these values.
+    std::optional<RowImage> EditedRow;
 
     void FormActivate() override;
     void FormClose() override;

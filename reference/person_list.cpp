@@ -2,7 +2,9 @@
 
 #include "app/forms.h"
 #include "data/sql_compose.h"
+#include "data/row_access.h"
 #include "reference/person_editor.h"
+#include "reference/row_uses.h"
 #include "sales/sales_request_editor.h"
 #include "sales/shipping_request_editor.h"
 #include "shopfloor/shift_record.h"
@@ -13,6 +15,18 @@
 namespace velt {
 
 namespace {
+
+// Everything that names a person. Nothing in the schema refuses the delete, yet each of
+// them would be left pointing at nobody.
+const std::vector<RowUse> kPersonUses = {
+    {"mnf_app.app_doc", "id_person", "заявки"},
+    {"accounts_dep.smena", "w_id", "журнал смен"},
+    {"accounts_dep.person_temp", "id_person", "журнал смен"},
+    {"accounts_dep.h_tabel", "w_id", "табель"},
+    {"adm_user.users", "id_person", "пользователи программы"},
+    {"stk_purchase.purchase_doc", "id_person", "заявки на закупку"},
+    {"stk_stocks.stock_out", "id_person", "заявки на отгрузку"},
+};
 
 // The request-like callers keep one person id and show the name in their Edit2.
 void handOver(int& personId, ui::Edit& box) {
@@ -62,6 +76,7 @@ void TForm5::Button1Click() {
     e.Edit3.setText({});
     e.setCaption("Заведение данных нового работника");
     e.Tag = 1;
+    e.EditedRow.reset();
     for (Query* q : {&e.staffpos, &e.roles, &e.department}) {
         q->open();
         q->first();
@@ -76,11 +91,19 @@ void TForm5::Button3Click() {
     Query& w = dm().workers;
     // Without a row there is nobody to delete, and no statement to compose.
     if (!w.isActive() || w.isEmpty()) return;
+    long long id = w.field("id").asInteger();
+    std::string shownId = w.field("id").asString();
     if (ui::MessageBox("Удалить работника?", "Удаление", ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes)
         return;
     int rec = w.recNo();
+    // After the question, so that the lock, the check and the delete share one transaction.
+    std::vector<std::string> places = lockedUses(dm().ADO_DB, "cmn_contractor.person", id, kPersonUses);
+    if (!places.empty()) {
+        ui::MessageBox(inUseMessage("Работник", places), "Ошибка", ui::Icon::Stop);
+        return;
+    }
     TForm2& e = *forms().Form2;
-    e.cmd_person.setText("delete from cmn_contractor.person where id =" + w.field("id").asString());
+    e.cmd_person.setText("delete from cmn_contractor.person where id =" + shownId);
     e.cmd_person.execute();
     w.close();
     w.open();
@@ -109,6 +132,9 @@ void TForm5::Button2Click() {
         e.LCB_department.setKeyValue(w.field("dep_id").asString());
         e.LCB_staffpos.setKeyValue(w.field("staff_id").asString());
         e.PersonId = w.field("id").asInt();
+        e.EditedRow = rowImageOf(w, "cmn_contractor.person", "id",
+                                 {"s_caption", "s_second_name", "s_first_name", "s_third_name",
+                                  "staff_id=id_staffpos", "dep_id=id_department", "role_id=id_role"});
         e.showModal();
         w.close();
         w.open();

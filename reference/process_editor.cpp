@@ -1,11 +1,15 @@
 #include "reference/process_editor.h"
 
+#include <stdexcept>
+
 #include "app/forms.h"
 #include "data/sql_compose.h"
 #include "reference/item_chooser.h"
 #include "reference/item_list.h"
 #include "reference/operation_editor.h"
 #include "ui/application.h"
+#include "ui/box_limits.h"
+#include "ui/directory_list.h"
 
 namespace velt {
 
@@ -33,6 +37,20 @@ std::string rawMaterialQuery() {
 // The fixed item 0 stands for "no item" and is no choice.
 constexpr const char* kNoItemZero = "id<>0";
 
+// The header columns of a process as they are stored now, read in the transaction that wrote them.
+RowImage storedHeader(long long process) {
+    RowImage image;
+    image.table = "mnf_proc_tech.proc_tech";
+    image.id = process;
+    auto row = queryRow(dm().ADO_DB,
+                        "select s_caption, id_inventory_items, id_gds from mnf_proc_tech.proc_tech where id=$1",
+                        {std::to_string(process)});
+    if (!row) throw StaleRowError(kRowDeletedMessage);
+    const char* const columns[] = {"s_caption", "id_inventory_items", "id_gds"};
+    for (size_t i = 0; i < 3; ++i) image.columns.emplace_back(columns[i], (*row)[i]);
+    return image;
+}
+
 } // namespace
 
 TForm33::TForm33()
@@ -41,6 +59,9 @@ TForm33::TForm33()
                  "select sum(o.price) as full_price from mnf_operation.operation o  \nwhere o.id_proc_tech = :id_pt") {
     Edit2.setEnabled(false);
     Edit4.setEnabled(false);
+    Edit2.setColumn("cmn_inventory_items.inventory_items.marka");
+    Edit3.setColumn("mnf_proc_tech.proc_tech.s_caption");
+    Edit4.setColumn("cmn_inventory_items.inventory_items.marka");
     price.setSource(&full_price, "full_price");
     GroupBox1.body = {ui::LayoutNode::Kind::Fields,
                       {Label1, ui::row({Edit2, Button5}), Label2, ui::row({Edit4, Button7}), Label3, Edit3, Label4,
@@ -71,6 +92,7 @@ void TForm33::enableSteps(bool on) {
 }
 
 void TForm33::Save() {
+    if (!ui::boxesFit(*this)) return;
     Query& list = dm().proc_tech;
     int rec = list.recNo();
     if (Edit2.text().empty() && Edit3.text().empty() && Edit4.text().empty()) return;
@@ -94,6 +116,7 @@ void TForm33::Save() {
         insert.open();
         ProcessId = insert.field("id").asInt();
         insert.close();
+        EditedRow = storedHeader(ProcessId);
         GroupBox1.setCaption("Техпроцесс № " + std::to_string(ProcessId));
         dm().operation.setParam("id_proc_tech", (long long)ProcessId);
         full_price.setParam("id_pt", (long long)ProcessId);
@@ -101,10 +124,14 @@ void TForm33::Save() {
         list.open();
         Tag = 0;
     } else {
+        if (!EditedRow) throw std::logic_error("TForm33: не передан изменяемый техпроцесс");
+        // After the question: another user's change since the process was opened is never overwritten.
+        lockUnchanged(dm().ADO_DB, *EditedRow);
         dm().cmd_all.setText("UPDATE mnf_proc_tech.proc_tech SET s_caption=" + SqlText(trimmed(name)) +
                              ", id_inventory_items=" + SqlInt(ProductId) + ", id_gds=" + SqlInt(MaterialId) +
                              " where id=" + SqlInt(ProcessId));
-        dm().cmd_all.execute();
+        if (dm().cmd_all.execute() == 0) throw StaleRowError(kRowDeletedMessage);
+        EditedRow = storedHeader(ProcessId);
         list.close();
         list.open();
     }
@@ -121,6 +148,9 @@ void TForm33::Button6Click() { Save(); }
 void TForm33::Button4Click() {
     try {
         Save();
+    } catch (const StaleRowError&) {
+        // Another user changed or deleted the process: the window stays, with what was typed in sight.
+        throw;
     } catch (...) {
         close();
         throw;
@@ -138,7 +168,15 @@ void TForm33::Button1Click() {
     editor.max_num.close();
     editor.max_num.setParam("id_pt", (long long)ProcessId);
     editor.max_num.open();
-    editor.Edit1.setText(editor.max_num.field("orderby").asString());
+    std::string offered = editor.max_num.field("orderby").asString();
+    if (editor.max_num.field("orderby").asInteger() > TForm10::kLastPosition) {
+        editor.max_num.close();
+        ui::MessageBox(TForm10::kNoNextPositionMessage, "Ошибка", ui::Icon::Stop);
+        return;
+    }
+    editor.OfferedPosition = offered;
+    editor.EditedRow.reset();
+    editor.Edit1.setText(offered);
     editor.Edit2.setText({});
     editor.Edit3.setText({});
     editor.operation_state.open();
@@ -156,6 +194,9 @@ void TForm33::Button2Click() {
     int rec = steps.recNo();
     TForm10& editor = *forms().Form10;
     editor.Tag = 0;
+    editor.OfferedPosition.clear();
+    editor.EditedRow = rowImageOf(steps, "mnf_operation.operation", "id",
+                                  {"id_type", "id_state", "price", "id_inventory_items", "id_proc_tech", "orderby"});
     editor.TypeId = steps.field("id_type").asInt();
     editor.Edit1.setText(steps.field("orderby").asString());
     editor.Edit2.setText(steps.field("s_type").asString());
@@ -164,6 +205,9 @@ void TForm33::Button2Click() {
     editor.cb_operation_state.setKeyValue(steps.field("id_state").asString());
     editor.showModal();
     editor.operation_state.close();
+    // Closed unsaved, perhaps refused because another user changed the step: the steps are
+    // read again, so that they show the step as it is now and open it afresh.
+    if (editor.EditedRow && steps.isActive()) ui::reopenAt(steps, rec);
     if (!steps.isEmpty()) steps.setRecNo(rec);
     full_price.close();
     full_price.open();

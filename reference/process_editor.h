@@ -1,7 +1,9 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "data/query.h"
+#include "data/row_access.h"
 #include "ui/form.h"
 
 namespace velt {
@@ -40,6 +42,9 @@ public:
     std::string SavedProduct;
     std::string SavedName;
     std::string SavedMaterial;
+    // The process's row as the list showed it, or as last saved here: the header is saved only
+    // while the row still holds these values. Empty for a process not saved yet.
+    std::optional<RowImage> EditedRow;
 
     // The total of the steps' prices.
     Query full_price;

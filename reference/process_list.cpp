@@ -1,6 +1,7 @@
 #include "reference/process_list.h"
 
 #include "app/forms.h"
+#include "data/row_access.h"
 #include "data/sql_compose.h"
 #include "reference/process_editor.h"
 #include "ui/application.h"
@@ -81,6 +82,7 @@ void TForm4::Button1Click() {
         editor.SavedProduct = editor.SavedName = editor.SavedMaterial = std::string();
     }
     editor.ProcessId = 0;
+    editor.EditedRow.reset();
     editor.GroupBox1.setCaption("Техпроцесс № ");
     editor.Edit3.setText({});
     editor.Edit4.setText({});
@@ -98,6 +100,7 @@ void TForm4::Button2Click() {
     TForm33& editor = *forms().Form33;
     Query& steps = dm().operation;
     editor.ProcessId = list.field("id").asInt();
+    editor.EditedRow = rowImageOf(list, "mnf_proc_tech.proc_tech", "id", {"s_caption", "id_inventory_items", "id_gds"});
     editor.ProductId = list.field("id_inventory_items").asInt();
     editor.MaterialId = list.field("id_gds").asInt();
     editor.full_price.close();

@@ -1,6 +1,7 @@
 #include "reference/role_admin.h"
 
 #include "app/forms.h"
+#include "data/row_access.h"
 #include "reference/role_editor.h"
 #include "ui/application.h"
 
@@ -36,6 +37,7 @@ void TForm35::Button1Click() {
     e.Edit1.setText({});
     e.CheckBox1.setChecked(true);
     e.Tag = 0;
+    e.EditedRow.reset();
     e.showModal();
     dm().role.close();
     dm().role.open();
@@ -47,6 +49,7 @@ void TForm35::Button2Click() {
     int rec = r.recNo();
     TForm58& e = *forms().Form58;
     e.Tag = 1;
+    e.EditedRow = rowImageOf(r, "adm_role.roles", "id", {"s_caption", "s_name", "b_active", "d_begin", "d_end"});
     e.Edit2.setText(trimmed(r.field("s_caption").asString()));
     e.Edit1.setText(trimmed(r.field("s_name").asString()));
     e.CheckBox1.setChecked(r.field("b_active").asInteger() != 0);
@@ -58,11 +61,14 @@ void TForm35::Button3Click() {
     Query& r = dm().role;
     if (!r.isActive() || r.isEmpty()) return;
     int rec = r.recNo();
-    std::string id = std::to_string(r.field("id").asInteger());
+    long long key = r.field("id").asInteger();
+    std::string id = std::to_string(key);
     if (ui::MessageBox("Удалить строку?", "Удаление", ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes)
         return;
     // Nothing in the schema refuses it, yet the personnel list joins each person to the
     // role: its holders would drop out of sight. Retiring a role is done by deactivating it.
+    // Locked first, so that a person given the role meanwhile waits and is then counted.
+    lockExistingRow(dm().ADO_DB, "adm_role.roles", key);
     Query holders(dm().ADO_DB, "role_holders",
                   "select count(*) as holders from cmn_contractor.person where id_role=" + id);
     holders.open();

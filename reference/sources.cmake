@@ -21,4 +21,5 @@ list(APPEND VELT_WINDOW_SOURCES
   reference/operation_editor.cpp
   reference/process_list.cpp
   reference/process_editor.cpp
+  reference/row_uses.cpp
 )

@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+
 #include "data/query.h"
+#include "data/row_access.h"
 #include "ui/form.h"
 
 namespace velt {
@@ -20,6 +23,10 @@ public:
     ui::Button& Button2 = add<ui::Button>("Button2", "Отмена");
 
     Query cb_department;
+
+    // The row as the list showed it when "Изменить" opened the editor: the change is saved
+    // only while the row still holds these values.
+    std::optional<RowImage> EditedRow;
 
     void Button1Click();
     void FormClose() override;

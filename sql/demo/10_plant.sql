@@ -1,6 +1,7 @@
 -- A small demo plant: a sheet-metal shop making brackets, shelving, fences
 -- and supports, with its warehouses, people, suppliers, customers,
--- nomenclature, technological processes, stock and one request from sales.
+-- nomenclature, technological processes, stock, two requests from sales and
+-- a receipt order half accepted.
 -- Rows refer to each other by name, so no key is written by hand.
 
 UPDATE public.ver SET delim = '.';
@@ -237,4 +238,40 @@ SELECT ii.id, v.cnt, ad.id, coalesce(ral.id, 0), pt.id_gds, v.price,
   JOIN mnf_proc_tech.proc_tech pt ON pt.id_inventory_items = ii.id
   LEFT JOIN cmn_inventory_items.inventory_items ral ON ral.marka = v.paint
   CROSS JOIN (SELECT max(id) AS id FROM mnf_app.app_doc) ad
+ ORDER BY v.n;
+
+-- A second request: its support is short both of angle steel and of red paint,
+-- so taking it into work raises purchase requests.
+INSERT INTO mnf_app.app_doc (id_jur_person, id_person, d_mnf, d_out)
+SELECT jp.id, p.id, current_date + 10, current_date + 15
+  FROM cmn_contractor.jur_person jp, cmn_contractor.person p
+ WHERE jp.s_caption = 'ООО «ТД Север»' AND p.s_caption = 'Веселова Светлана Андреевна';
+
+INSERT INTO mnf_app.app_spec (id_ii, cnt, id_app_doc, id_ral, id_gds, price, cost_price, master_id)
+SELECT ii.id, v.cnt, ad.id, coalesce(ral.id, 0), pt.id_gds, v.price,
+       (ii.cost_price * 1.2)::t_money, 0
+  FROM (VALUES
+        ( 1, 'Опора О-40', 100, 'RAL 3020 Транспортный красный', 410.00)
+       ) AS v(n, product, cnt, paint, price)
+  JOIN cmn_inventory_items.inventory_items ii ON ii.marka = v.product
+  JOIN mnf_proc_tech.proc_tech pt ON pt.id_inventory_items = ii.id
+  LEFT JOIN cmn_inventory_items.inventory_items ral ON ral.marka = v.paint
+  CROSS JOIN (SELECT max(id) AS id FROM mnf_app.app_doc) ad
+ ORDER BY v.n;
+
+-- A receipt order from the metal supplier: the sheet steel is already in stock,
+-- the angle steel has arrived but is not yet accepted.
+INSERT INTO stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department)
+SELECT current_date - 2, '1487', jp.id, d.id
+  FROM cmn_contractor.jur_person jp, cmn_department.department d
+ WHERE jp.s_caption = 'ООО «МеталлСнаб»' AND d.s_caption = 'Склад сырья';
+
+INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, id_msm, cnt_gds, price, accept)
+SELECT si.id, ii.id, ii.id_msm, v.cnt, v.price, v.accept
+  FROM (VALUES
+        ( 1, 'Лист г/к 2 мм Ст3', 200, 78.50, true),
+        ( 2, 'Уголок 40х40х4',     60, 195.00, false)
+       ) AS v(n, marka, cnt, price, accept)
+  JOIN cmn_inventory_items.inventory_items ii ON ii.marka = v.marka
+  CROSS JOIN (SELECT max(id) AS id FROM stk_stocks.stock_in) si
  ORDER BY v.n;

@@ -99,7 +99,9 @@ BEGIN
             ('stk_purchase.purchase_spec',           'id_gds',             'cmn_inventory_items.inventory_items'),
             ('stk_purchase.purchase_spec',           'id_item',            'cmn_inventory_items.inventory_items'),
             ('accounts_dep.smena',                   'w_id',               'cmn_contractor.person'),
-            ('accounts_dep.smena',                   'o_id',               'mnf_operation.operation')
+            ('accounts_dep.smena',                   'o_id',               'mnf_operation.operation'),
+            ('accounts_dep.person_temp',             'id_person',          'cmn_contractor.person'),
+            ('accounts_dep.h_tabel',                 'w_id',               'cmn_contractor.person')
         ) AS v(child, col, parent)
     LOOP
         PERFORM r.parent::regclass;  -- a misspelt parent fails here, not at the first write

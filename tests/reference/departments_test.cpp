@@ -19,16 +19,18 @@ class Departments : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // "Сирота" was saved under department 999, which has been deleted since.
         db->exec("insert into cmn_department.department(id, s_caption, s_description, id_parent, type, s_type) values"
-                 " (10, 'Завод', 'Головное', 0, -1, ''),"
+                 " (10, 'Завод', 'Головное', 0, -1, ''), (16, 'Управление', '', 0, -1, ''),"
+                 " (999, 'Закрытый филиал', '', 0, -1, ''),"
                  " (11, 'Цех №1', 'Механический', 10, -1, ''),"
                  " (12, 'Склад ГП', 'Готовая продукция', 10, 0, 'Склад ГП'),"
                  " (13, 'Склад заготовок', '', 10, 1, 'Склад заготовок'),"
                  " (14, 'Склад сырья №1', 'Металл', 10, 2, 'Склад сырья'),"
                  " (15, 'Отдел снабжения', '', 16, -1, ''),"
-                 " (16, 'Управление', '', 0, -1, ''),"
                  " (17, 'Сирота', '', 999, -1, ''),"
-                 " (18, 'Бывший Склад', '', 0, -1, '')");
+                 " (18, 'Бывший Склад', '', 0, -1, '');"
+                 "delete from cmn_department.department where id = 999");
         connectAsUser();
     }
 

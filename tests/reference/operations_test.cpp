@@ -73,7 +73,7 @@ TEST_P(NextPosition, IsOneMoreThanTheHighestOfTheProcess) {
     });
     ASSERT_FALSE(statements.empty());
     EXPECT_EQ(statements[0].text,
-              "select (case when max(o.orderby) is null then 0 else max(o.orderby) end) +1 as orderby from "
+              "select (case when max(o.orderby) is null then 0 else max(o.orderby)::bigint end) +1 as orderby from "
               "mnf_operation.operation o \nwhere o.id_proc_tech=$1");
     EXPECT_EQ(statements[0].params, (ParamValues{std::string(c.process)}));
     EXPECT_FALSE(step().max_num.isActive());
@@ -258,6 +258,7 @@ TEST_F(Operations, TypesAreAddedChangedAndDeletedFromTheDirectory) {
         });
         types().Button2.click();
         EXPECT_EQ(column(types().DBGrid1, "Описание")[0], "Листогиб ЛГ-1");
+        EXPECT_EQ(db->value("select s_description from mnf_operation.operation_type where id = 351"), "Листогиб ЛГ-1");
 
         // A name with quotes is stored as typed.
         whenShown("TForm9", [&] {
@@ -266,7 +267,8 @@ TEST_F(Operations, TypesAreAddedChangedAndDeletedFromTheDirectory) {
         });
         types().Button1.click();
 
-        pick(types().DBGrid1, "s_caption", "Покраска");
+        // A type no step uses.
+        pick(types().DBGrid1, "s_caption", "Гибка");
         driver.answer(ui::Answer::Yes);
         types().Button3.click();
     });
@@ -275,11 +277,11 @@ TEST_F(Operations, TypesAreAddedChangedAndDeletedFromTheDirectory) {
     EXPECT_EQ(w[0], "insert into mnf_operation.operation_type(s_caption, s_description)VALUES('Гибка' ,'Листогиб')");
     EXPECT_EQ(w[1], "UPDATE mnf_operation.operation_type SET s_caption='Гибка', s_description='Листогиб ЛГ-1' where "
                     "id=351");
-    EXPECT_EQ(w[3], "delete from mnf_operation.operation_type where id=303");
+    EXPECT_EQ(w[3], "delete from mnf_operation.operation_type where id=351");
     EXPECT_EQ(db->rows("select s_caption, s_description from mnf_operation.operation_type order by id"),
               (std::vector<Rows>{{"Резка", "Гильотина"},
                                  {"Сварка", ""},
-                                 {"Гибка", "Листогиб ЛГ-1"},
+                                 {"Покраска", "Камера"},
                                  {"Зачистка \"под покраску\" O'Neil", ""}}));
     ASSERT_EQ(driver.messages.size(), 1u);
     EXPECT_EQ(driver.messages[0].text, "Удалить строку?");

@@ -62,6 +62,8 @@ const Reference kReferences[] = {
     {"stk_purchase.purchase_spec", "id_item", "cmn_inventory_items.inventory_items"},
     {"accounts_dep.smena", "w_id", "cmn_contractor.person"},
     {"accounts_dep.smena", "o_id", "mnf_operation.operation"},
+    {"accounts_dep.person_temp", "id_person", "cmn_contractor.person"},
+    {"accounts_dep.h_tabel", "w_id", "cmn_contractor.person"},
 };
 
 // The SQLSTATE a statement of the screens' login ends in ("" when it went through).

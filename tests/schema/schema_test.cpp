@@ -284,6 +284,7 @@ class TimeSheetRowDefaults : public test::DbTest, public ::testing::WithParamInt
 
 TEST_P(TimeSheetRowDefaults, RowCreatedWithOneDayHasZeroInEveryOtherDay) {
     const int day = GetParam();
+    db->exec("insert into cmn_contractor.person(id, s_caption) values (40, 'Иванов')");
     // The time-sheet upkeep creates a row naming only the day it knows.
     dm->cmd_all.setText("insert into accounts_dep.h_tabel(smena, w_id, month, year, d" + std::to_string(day) +
                             ") values(1, 40, 3, 2024, 8)");
@@ -550,6 +551,7 @@ TEST_F(SchemaTest, TimeSheetHasOneRowPerWorkerShiftMonthAndYear) {
                                 std::to_string(y) + ", 8)");
         dm->cmd_all.execute();
     };
+    db->exec("insert into cmn_contractor.person(id, s_caption) values (40, 'Иванов'), (41, 'Петров')");
     insert(40, 1, 3, 2024);
     EXPECT_THROW(insert(40, 1, 3, 2024), DbError);
     EXPECT_EQ(db->value("select count(*) from accounts_dep.h_tabel"), "1");
