@@ -1,3 +1,7 @@
 # Sources of the sales windows (headers-only windows need no entry).
 list(APPEND VELT_WINDOW_SOURCES
+  sales/sales_requests.cpp
+  sales/sales_request_lines.cpp
+  sales/sales_request_editor.cpp
+  sales/sales_request_line_editor.cpp
 )
