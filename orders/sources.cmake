@@ -1,3 +1,6 @@
 # Sources of the orders windows (headers-only windows need no entry).
 list(APPEND VELT_WINDOW_SOURCES
+  orders/material_issue.cpp
+  orders/issue_warehouse.cpp
+  orders/issue_actions.cpp
 )

@@ -1,0 +1,152 @@
+#include "orders/issue_actions.h"
+
+#include <string>
+
+#include "data/query.h"
+#include "data/row_access.h"
+#include "data/sql_compose.h"
+#include "data/values.h"
+
+namespace velt {
+
+namespace {
+
+// The paint issue rows of a line.
+const char* const kRalStk =
+    "SELECT so.id_stock, so.id_gds\n"
+    "FROM stk_stocks.spec_out so, mnf_app.app_spec as2 where so.id_gds = as2.id_ral and so.id_app_spec=:id_app_spec";
+
+// The operations of a line still in state 1, over every technological process of its product.
+const char* const kTpOperation =
+    "SELECT as1.id , as1.cnt, pt.id as id_tp, o.id as id_operation, o.orderby\n"
+    "from mnf_proc_tech.proc_tech pt, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, "
+    "mnf_operation.operation o, mnf_operation.operation_type ot\n"
+    "where id_ii = ii.id and as1.state=1 and pt.id_inventory_items = ii.id and o.id_proc_tech = pt.id and o.id_type "
+    "=ot.id and as1.id=:id_app_spec";
+
+// The cost of the line's paint.
+const char* const kRalPrice =
+    "SELECT (so.price*so.cnt_gds)::t_money as price, so.id_stock_out \n"
+    "FROM stk_stocks.spec_out so where so.id_gds = :ii_id and id_app_spec=:id_app_spec";
+
+bool isTrue(const std::optional<std::string>& v) { return v && (*v == "t" || *v == "true"); }
+long long asId(const std::optional<std::string>& v) {
+    if (!v) return 0;
+    auto n = parseNumber(*v);
+    return n ? (long long)*n : 0;
+}
+double asNumber(const std::optional<std::string>& v) {
+    if (!v) return 0;
+    auto n = parseNumber(*v);
+    return n ? *n : 0;
+}
+
+std::string param(long long id) { return std::to_string(id); }
+
+} // namespace
+
+const char* refusalText(IssueOutcome outcome) {
+    switch (outcome) {
+    case IssueOutcome::NoWarehouse: return kNoWarehouseMessage;
+    case IssueOutcome::NoPaintWarehouse: return kNoPaintWarehouseMessage;
+    case IssueOutcome::NoOperations: return kNoOperationsMessage;
+    case IssueOutcome::Issued:
+    case IssueOutcome::Unchanged: return nullptr;
+    }
+    return nullptr;
+}
+
+WarehouseChoice ChooseIssueWarehouse(Connection& connection, long long issueRowId, long long warehouseId) {
+    // The row is locked before anything is decided: an issue of its line waits for this
+    // choice, or this choice sees the row issued.
+    auto row = queryRow(connection,
+                        "select so.id_gds, so.cnt_gds, so.accept, coalesce(so.id_stock_out, 0) "
+                        "from stk_stocks.spec_out so where so.id=$1 for update",
+                        {param(issueRowId)});
+    if (!row) throw StaleRowError(kRowDeletedMessage);
+    if (isTrue((*row)[2]) || asId((*row)[3]) != 0) return WarehouseChoice::Unchanged;
+    long long item = asId((*row)[0]);
+    double quantity = asNumber((*row)[1]);
+
+    // The warehouse's reserve of the item as it is now, held until the choice is committed.
+    auto stock = queryRow(connection,
+                          "select s.reserve from stk_stocks.stock s where s.id_stock=$1 and s.id_ii=$2 "
+                          "order by s.id for update",
+                          {param(warehouseId), param(item)});
+    double reserve = stock ? asNumber((*stock)[0]) : 0;
+    if (quantity > reserve) return WarehouseChoice::NotEnoughStock;
+
+    Command cmd(connection, "cmd_all");
+    cmd.setText("UPDATE stk_stocks.spec_out SET id_stock=" + SqlInt(warehouseId) + " WHERE id=" + SqlInt(issueRowId));
+    if (cmd.execute() == 0) throw StaleRowError(kRowDeletedMessage);
+    return WarehouseChoice::Chosen;
+}
+
+IssueOutcome IssueLine(Connection& connection, long long issueRowId, std::string_view decimalSeparator) {
+    std::string separator = decimalSeparator == "," ? "," : ".";
+
+    // The line is locked first and then its issue rows, in that order by every issuer: two
+    // storekeepers issuing the same line queue on the line, and the second sees it issued.
+    auto owner = queryRow(connection, "select so.id_app_spec from stk_stocks.spec_out so where so.id=$1",
+                          {param(issueRowId)});
+    if (!owner) throw StaleRowError(kRowDeletedMessage);
+    long long lineId = asId((*owner)[0]);
+    auto line = queryRow(connection, "select as1.id_ral from mnf_app.app_spec as1 where as1.id=$1 for update",
+                         {param(lineId)});
+    if (!line) throw StaleRowError(kRowDeletedMessage);
+    long long paint = asId((*line)[0]);
+    connection.run("select so.id from stk_stocks.spec_out so where so.id_app_spec=$1 order by so.id for update",
+                   {param(lineId)});
+
+    auto current = queryRow(connection,
+                            "select so.accept, so.id_stock, ii.id_nom, coalesce(so.id_stock_out, 0), "
+                            "so.price*so.cnt_gds::t_money as all_price_gds "
+                            "from stk_stocks.spec_out so left join cmn_inventory_items.inventory_items ii "
+                            "on ii.id = so.id_gds where so.id=$1",
+                            {param(issueRowId)});
+    if (!current) throw StaleRowError(kRowDeletedMessage);
+    if (asId((*current)[2]) == 7 || isTrue((*current)[0]) || asId((*current)[3]) != 0) return IssueOutcome::Unchanged;
+    if (asId((*current)[1]) == 0) return IssueOutcome::NoWarehouse;
+    double materialCost = asNumber((*current)[4]);
+
+    Query ral_stk(connection, "ral_stk", kRalStk);
+    ral_stk.setParam("id_app_spec", lineId);
+    ral_stk.open();
+    if (paint > 0 && (ral_stk.isEmpty() || ral_stk.field("id_stock").asInteger() == 0))
+        return IssueOutcome::NoPaintWarehouse;
+
+    Query tp_operation(connection, "tp_operation", kTpOperation);
+    tp_operation.setParam("id_app_spec", lineId);
+    tp_operation.open();
+    if (tp_operation.isEmpty()) return IssueOutcome::NoOperations;
+    // The query leaves the order to the server; the rows are laid out process by process,
+    // each in the order of its steps.
+    tp_operation.setSort("id_tp ASC, orderby ASC");
+
+    Command cmd(connection, "cmd_all");
+    for (tp_operation.first(); !tp_operation.eof(); tp_operation.next()) {
+        cmd.setText("INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, done, cnt, "
+                    "orderby)VALUES(" +
+                    SqlInt(lineId) + ", " + SqlInt(tp_operation.field("id_tp").asInteger()) + ", " +
+                    SqlInt(tp_operation.field("id_operation").asInteger()) + ", 0, " +
+                    NormalizeDecimal(tp_operation.field("cnt").asString(), separator) + ", " +
+                    SqlInt(tp_operation.field("orderby").asInteger()) + ")");
+        cmd.execute();
+    }
+
+    Query ral_price(connection, "ral_price", kRalPrice);
+    long long paintItem = paint > 0 && !ral_stk.isEmpty() ? ral_stk.field("id_gds").asInteger() : 0;
+    ral_price.setParam("ii_id", paintItem);
+    ral_price.setParam("id_app_spec", lineId);
+    ral_price.open();
+    double paintCost = ral_price.isEmpty() ? 0 : ral_price.field("price").asFloat();
+
+    cmd.setText("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=" + SqlInt(lineId));
+    cmd.execute();
+    cmd.setText("UPDATE mnf_app.app_spec SET state=2, gds_price=" +
+                NormalizeDecimal(FloatToStr(materialCost + paintCost), separator) + " WHERE id=" + SqlInt(lineId));
+    if (cmd.execute() == 0) throw StaleRowError(kRowDeletedMessage);
+    return IssueOutcome::Issued;
+}
+
+} // namespace velt
