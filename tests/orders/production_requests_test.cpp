@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +233,9 @@ struct DoubleClickCase {
     Rows followUps;      // documents raised for lines, afterwards
     bool taken = false;  // the line in state 1 afterwards
 };
+
+// Named by the case alone in test lists.
+void PrintTo(const DoubleClickCase& c, std::ostream* os) { *os << c.name; }
 
 class DoubleClick : public ProductionRequests, public ::testing::WithParamInterface<DoubleClickCase> {};
 
