@@ -201,13 +201,16 @@ private:
         if (g > 0) {
             if (!l.idGds) refuse(kNoProcess);
             else if (l.idTypeGds != 0) requestBlanks(l, *l.idGds, g);
-            else result_.materialPurchased = purchase(l, *l.idGds, g, kMaterialPurchaseExists, kMaterialPurchaseCreated);
+            else
+                result_.materialPurchased =
+                    purchase(l, *l.idGds, g, kMaterialPurchaseExists, kMaterialPurchaseCreated);
         }
         if (r > 0) result_.paintPurchased = purchase(l, l.idRal, r, kPaintPurchaseExists, kPaintPurchaseCreated);
     }
 
     void requestBlanks(const Line& l, long long blank, long long g) {
-        if (!Lookup(c_, "app_doc", request_queries::app_doc, "id_app_spec", l.id).isEmpty()) return refuse(kBlanksExist);
+        if (!Lookup(c_, "app_doc", request_queries::app_doc, "id_app_spec", l.id).isEmpty())
+            return refuse(kBlanksExist);
         if (Lookup(c_, "proc_tech", request_queries::proc_tech, "id_ii", blank).isEmpty())
             return refuse(kNoBlankProcess);
         Lookup needed(c_, "gds_needed", request_queries::gds_needed, "id_ii", blank);
