@@ -35,5 +35,6 @@ inline void report(const char* name, double ours, double base, double memRatio =
 void dataBenchmarks();
 void startupBenchmark(const std::string& binaryDir);
 void gridBenchmark();
+void registerActionBenchmarks();
 
 } // namespace velt::bench

@@ -8,6 +8,7 @@
 
 int main() {
     try {
+        velt::bench::registerActionBenchmarks();
         velt::bench::dataBenchmarks();
         // The Qt figures draw offscreen; no display is needed.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -3,4 +3,6 @@ list(APPEND VELT_WINDOW_SOURCES
   orders/material_issue.cpp
   orders/issue_warehouse.cpp
   orders/issue_actions.cpp
+  orders/production_requests.cpp
+  orders/request_actions.cpp
 )
