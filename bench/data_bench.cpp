@@ -118,14 +118,19 @@ void filterAndSortBenchmarks(Connection& c) {
 void fillRegister(test::TestDatabase& db, int lines) {
     db.exec("select truncate_tables('mnf_app'); select truncate_tables('stk_stocks');"
             "delete from mnf_proc_tech.proc_tech; delete from cmn_inventory_items.inventory_items where id <> 0;");
-    // 2k items: 1k materials, 800 products, 200 paints; one process per product; 5k stock rows.
+    // 2k items: 1k materials, 800 products, 200 paints; one process per product; 4k stock rows,
+    // one per warehouse and item.
+    db.exec("insert into cmn_department.department(id, s_caption, type) values (1, 'Склад сырья', 2), (2, 'Склад 2', 2)"
+            " on conflict do nothing;"
+            "insert into cmn_contractor.jur_person(id, s_caption) values (1, 'Заказчик') on conflict do nothing;"
+            "insert into cmn_contractor.person(id, s_caption) values (1, 'Менеджер') on conflict do nothing");
     db.exec("insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm, massa, ral, ral_cons)"
             " select g, 'ТМЦ ' || g, case when g <= 1000 then 0 when g <= 1800 then 2 else 3 end, 4,"
             " 1.5, g % 3 = 0, case when g % 3 = 0 then 0.2 else 0 end from generate_series(1, 2000) g");
     db.exec("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds)"
             " select 'ТП ' || g, g, g - 1000 from generate_series(1001, 1800) g");
     db.exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price)"
-            " select 1 + g % 2, 1 + g % 2000, 0, 100 + g % 50, g % 10, 10 from generate_series(1, 5000) g");
+            " select 1 + (g - 1) / 2000, 1 + (g - 1) % 2000, 0, 100 + g % 50, g % 10, 10 from generate_series(1, 4000) g");
     db.exec("insert into mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)"
             " select 1, 1, date '2026-01-01', date '2026-02-01' from generate_series(1, " +
             std::to_string(lines / 10) + ")");
