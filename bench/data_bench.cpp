@@ -124,8 +124,14 @@ void fillRegister(test::TestDatabase& db, int lines) {
             " 1.5, g % 3 = 0, case when g % 3 = 0 then 0.2 else 0 end from generate_series(1, 2000) g");
     db.exec("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds)"
             " select 'ТП ' || g, g, g - 1000 from generate_series(1001, 1800) g");
+    // The rows name warehouses, a contractor and a person that exist, as the server demands, and
+    // hold each item once per warehouse.
+    db.exec("insert into cmn_department.department(id, s_caption, id_parent, type) select w, 'Склад ' || w, 0, 2"
+            " from generate_series(1, 3) w on conflict (id) do nothing;"
+            "insert into cmn_contractor.jur_person(id, s_caption) values (1, 'Заказчик') on conflict (id) do nothing;"
+            "insert into cmn_contractor.person(id, s_caption) values (1, 'Менеджер') on conflict (id) do nothing");
     db.exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price)"
-            " select 1 + g % 2, 1 + g % 2000, 0, 100 + g % 50, g % 10, 10 from generate_series(1, 5000) g");
+            " select 1 + g / 2000, 1 + g % 2000, 0, 100 + g % 50, g % 10, 10 from generate_series(1, 5000) g");
     db.exec("insert into mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)"
             " select 1, 1, date '2026-01-01', date '2026-02-01' from generate_series(1, " +
             std::to_string(lines / 10) + ")");
