@@ -1,3 +1,9 @@
 # Sources of the orders windows (headers-only windows need no entry).
 list(APPEND VELT_WINDOW_SOURCES
+  orders/stock_actions.cpp
+  orders/raw_stock.cpp
+  orders/receipt_orders.cpp
+  orders/receipt_lines.cpp
+  orders/receipt_order_editor.cpp
+  orders/receipt_line_editor.cpp
 )
