@@ -10,6 +10,7 @@ int main() {
     try {
         velt::bench::registerActionBenchmarks();
         velt::bench::dataBenchmarks();
+        velt::bench::stockBenchmarks();
         // The Qt figures draw offscreen; no display is needed.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         int argc = 1;

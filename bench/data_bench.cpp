@@ -120,15 +120,17 @@ void fillRegister(test::TestDatabase& db, int lines) {
             "delete from mnf_proc_tech.proc_tech; delete from cmn_inventory_items.inventory_items where id <> 0;");
     // 2k items: 1k materials, 800 products, 200 paints; one process per product; 4k stock rows,
     // one per warehouse and item.
-    db.exec("insert into cmn_department.department(id, s_caption, type) values (1, 'Склад сырья', 2), (2, 'Склад 2', 2)"
-            " on conflict do nothing;"
-            "insert into cmn_contractor.jur_person(id, s_caption) values (1, 'Заказчик') on conflict do nothing;"
-            "insert into cmn_contractor.person(id, s_caption) values (1, 'Менеджер') on conflict do nothing");
     db.exec("insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm, massa, ral, ral_cons)"
             " select g, 'ТМЦ ' || g, case when g <= 1000 then 0 when g <= 1800 then 2 else 3 end, 4,"
             " 1.5, g % 3 = 0, case when g % 3 = 0 then 0.2 else 0 end from generate_series(1, 2000) g");
     db.exec("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds)"
             " select 'ТП ' || g, g, g - 1000 from generate_series(1001, 1800) g");
+    // The rows name warehouses, a contractor and a person that exist, as the server demands, and
+    // hold each item once per warehouse.
+    db.exec("insert into cmn_department.department(id, s_caption, id_parent, type) select w, 'Склад ' || w, 0, 2"
+            " from generate_series(1, 3) w on conflict (id) do nothing;"
+            "insert into cmn_contractor.jur_person(id, s_caption) values (1, 'Заказчик') on conflict (id) do nothing;"
+            "insert into cmn_contractor.person(id, s_caption) values (1, 'Менеджер') on conflict (id) do nothing");
     db.exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price)"
             " select 1 + (g - 1) / 2000, 1 + (g - 1) % 2000, 0, 100 + g % 50, g % 10, 10 from generate_series(1, 4000) g");
     db.exec("insert into mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)"

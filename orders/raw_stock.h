@@ -1,12 +1,21 @@
 #pragma once
-#include "app/placeholder.h"
+#include "ui/form.h"
 
 namespace velt {
 
-// Not built yet: the window exists with its caption so that every caller finds it.
-class TForm36 : public PlaceholderForm {
+// What the warehouses of raw materials and blanks hold, over the shared `stock` that the
+// main menu opens; the entry to the receipt orders.
+class TForm36 : public ui::Form {
 public:
-    TForm36() : PlaceholderForm("TForm36", "Склад ТМЦ (36)") {}
+    TForm36();
+
+    ui::Grid& DBGridEh1 = add<ui::Grid>("DBGridEh1");
+    ui::Button& Button1 = add<ui::Button>("Button1", "Приход");
+    // Materials going out to production; off until their window is built.
+    ui::Button& Button2 = add<ui::Button>("Button2", "Расход");
+    ui::Button& Button3 = add<ui::Button>("Button3", "Выход");
+
+    void Button1Click();
 };
 
 } // namespace velt

@@ -5,4 +5,10 @@ list(APPEND VELT_WINDOW_SOURCES
   orders/issue_actions.cpp
   orders/production_requests.cpp
   orders/request_actions.cpp
+  orders/stock_actions.cpp
+  orders/raw_stock.cpp
+  orders/receipt_orders.cpp
+  orders/receipt_lines.cpp
+  orders/receipt_order_editor.cpp
+  orders/receipt_line_editor.cpp
 )

@@ -287,6 +287,15 @@ const Screen kOrderPath[] = {
       "delete from stk_stocks.spec_in where id=170",
       "UPDATE stk_stocks.stock SET count=count+5, price=10 WHERE id_stock=11 AND id_ii=70",
       "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(11, 72, 5, 300)",
+      // accepting a line under locks, with the stock row written on its key
+      "select si.accept, si.id_gds, si.cnt_gds, si.price, si.id_purchase_spec, so.id_department from "
+      "stk_stocks.spec_in si join stk_stocks.stock_in so on so.id = si.id_stock_in where si.id = 170 for update of si",
+      "select id from cmn_inventory_items.inventory_items where id = 70 for no key update",
+      "select id from stk_stocks.stock where id_ii = 70 for update",
+      "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(11, 70, 5, 10) ON CONFLICT (id_stock, id_ii, "
+      "id_ral) DO UPDATE SET count = stock.count + EXCLUDED.count, price = EXCLUDED.price",
+      "select 1 from stk_stocks.stock_in where id=160 for update",
+      "select id from stk_stocks.spec_in where id_stock_in = 160 for update",
       "UPDATE stk_stocks.spec_in SET accept=true WHERE id=170",
       "UPDATE stk_purchase.purchase_spec SET accept=true WHERE id=210",
       "UPDATE stk_stocks.stock SET price=10 WHERE id_ii=70",

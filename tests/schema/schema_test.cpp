@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, ColumnDefaults, ::testing::Values(
                 "'15.04.2024')",
                 "mnf_app.app_doc", justNow("d_date") + " and id_app_doc = 0"},
     DefaultCase{"StockRowHasNothingReserved", {},
-                "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(11, 70, 25, 10)",
+                "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(11, 72, 25, 10)",
                 "stk_stocks.stock", "reserve = 0 and count - reserve = 25 and job_price = 0 and gds_price = 0"},
     DefaultCase{"ReceiptOrderGetsItsMoment", {},
                 "INSERT INTO stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department)VALUES("

@@ -90,8 +90,8 @@ insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, done, id_ral, id_gds, p
     (11, 2, 3, 4, 0, 0, 1, 0, 0, 0, false, 1),
     (12, 1, 6, 5, 0, 0, 0, 20, 0, 0, false, 0);
 insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values
-    (2, 1, 0, 40, 10, 10), (2, 1, 0, 35, 5, 10),
-    (2, 4, 0, 10, 0, 300), (2, 4, 0, 12, 2, 300),
+    (2, 1, 0, 40, 10, 10), (3, 1, 0, 35, 5, 10),
+    (2, 4, 0, 10, 0, 300), (3, 4, 0, 12, 2, 300),
     (2, 7, 0, 1000, 0, 1);
 )SQL";
 
@@ -157,7 +157,7 @@ TEST_F(RegisterView, OneRowPerLine) {
     // A second and third process and more stock rows must not multiply the lines.
     db->exec("insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values "
              "(7, 'ТП 7', 3, 2), (8, 'ТП 8', 6, 2), (9, 'ТП 9', 6, 1);"
-             "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (3, 1, 5, 0), (3, 2, 5, 0)");
+             "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (4, 1, 5, 0), (4, 2, 5, 0)");
     EXPECT_EQ(db->value("select count(*) from mnf_app.v_app_spec55"), "3");
     EXPECT_EQ(db->value("select string_agg(id::text, ',' order by id) from mnf_app.v_app_spec55"), "10,11,12");
 }

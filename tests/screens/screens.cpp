@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "qt/form_view.h"
 #include "qt/qt_driver.h"
+#include "orders/raw_stock.h"
 #include "qt/screenshot.h"
 #include "reference/department_list.h"
 #include "reference/item_editor.h"
@@ -73,6 +74,10 @@ int main(int argc, char** argv) {
             d.proc_tech.open();
             d.operation.setParam("id_proc_tech", (long long)d.proc_tech.field("id").asInteger());
             d.operation.open();
+        });
+        shot(*forms.Form36, "raw_stock.png", [&] {
+            d.stock.open();
+            d.stock.setSort("ii_caption ASC");
         });
         // Every window's view builds, not only those pictured.
         for (velt::ui::Form* form : app.forms()) {

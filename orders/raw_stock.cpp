@@ -1,0 +1,31 @@
+#include "orders/raw_stock.h"
+
+#include "app/forms.h"
+#include "orders/receipt_orders.h"
+
+namespace velt {
+
+TForm36::TForm36() : Form("TForm36", "Склад ТМЦ (36)") {
+    DBGridEh1.setDataset(&dm().stock);
+    DBGridEh1.setColumns({{.title = "ТМЦ", .field = "ii_caption", .width = 32},
+                          {"Кол-во", "count"},
+                          {"Резерв", "reserve"},
+                          {"Остаток", "balance"},
+                          {.title = "Склад", .field = "d_caption", .width = 18},
+                          {"Цена", "price"}});
+    layout = ui::column({DBGridEh1, ui::row({Button1, Button2, ui::stretch(), Button3})});
+    cancelButton = &Button3;
+    Button2.setEnabled(false);
+    Button1.onClick = [this] { Button1Click(); };
+    Button3.onClick = [this] { close(); };
+}
+
+void TForm36::Button1Click() {
+    Query& orders = dm().stock_in;
+    orders.open();
+    orders.setSort("date_in DESC");
+    forms().Form37->showModal();
+    orders.close();
+}
+
+} // namespace velt
