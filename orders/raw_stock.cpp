@@ -1,6 +1,7 @@
 #include "orders/raw_stock.h"
 
 #include "app/forms.h"
+#include "orders/material_issue.h"
 #include "orders/receipt_orders.h"
 
 namespace velt {
@@ -15,8 +16,8 @@ TForm36::TForm36() : Form("TForm36", "Склад ТМЦ (36)") {
                           {"Цена", "price"}});
     layout = ui::column({DBGridEh1, ui::row({Button1, Button2, ui::stretch(), Button3})});
     cancelButton = &Button3;
-    Button2.setEnabled(false);
     Button1.onClick = [this] { Button1Click(); };
+    Button2.onClick = [this] { Button2Click(); };
     Button3.onClick = [this] { close(); };
 }
 
@@ -26,6 +27,14 @@ void TForm36::Button1Click() {
     orders.setSort("date_in DESC");
     forms().Form37->showModal();
     orders.close();
+}
+
+void TForm36::Button2Click() {
+    Query& issueRows = dm().spec_out;
+    issueRows.open();
+    forms().Form47->Button1.setVisible(true);
+    forms().Form47->showModal();
+    issueRows.close();
 }
 
 } // namespace velt

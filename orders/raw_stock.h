@@ -11,11 +11,12 @@ public:
 
     ui::Grid& DBGridEh1 = add<ui::Grid>("DBGridEh1");
     ui::Button& Button1 = add<ui::Button>("Button1", "Приход");
-    // Materials going out to production; off until their window is built.
+    // Materials going out to production: the issue window.
     ui::Button& Button2 = add<ui::Button>("Button2", "Расход");
     ui::Button& Button3 = add<ui::Button>("Button3", "Выход");
 
     void Button1Click();
+    void Button2Click();
 };
 
 } // namespace velt

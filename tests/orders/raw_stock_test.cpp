@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "data/row_access.h"
+#include "orders/material_issue.h"
 #include "orders/raw_stock.h"
 #include "orders/receipt_line_editor.h"
 #include "orders/receipt_lines.h"
@@ -118,8 +119,18 @@ TEST_F(StockWindows, TheMenuShowsWhatTheWarehousesHoldByItem) {
                                                   "Эмаль RAL 5005 | 3 | 1 | 2 | Склад сырья №2 | 300"}));
         EXPECT_EQ(stock().DBGridEh1.columns[0].title, "ТМЦ");
         EXPECT_EQ(stock().DBGridEh1.columnByTitle("Остаток"), 3);
-        // Materials going out to production ("Расход") come with their own window.
-        EXPECT_FALSE(stock().Button2.isEnabled());
+        // Materials going out to production: "Расход" opens the issue window over the shared
+        // issue rows, with "Отгрузить" shown, and closes them after it.
+        bool issueRowsOpen = false, issueButtonShown = false;
+        whenShown("TForm47", [&] {
+            issueRowsOpen = data().spec_out.isActive();
+            issueButtonShown = forms->Form47->Button1.isVisible();
+            forms->Form47->Button2.click();
+        });
+        stock().Button2.click();
+        EXPECT_TRUE(issueRowsOpen);
+        EXPECT_TRUE(issueButtonShown);
+        EXPECT_FALSE(data().spec_out.isActive());
         EXPECT_TRUE(stock().Button1.isEnabled());
         stock().Button3.click();
         EXPECT_FALSE(stock().isShowing());
