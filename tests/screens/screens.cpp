@@ -13,7 +13,10 @@
 #include "app/main_window.h"
 #include "qt/form_view.h"
 #include "qt/qt_driver.h"
+#include "orders/production_requests.h"
 #include "orders/raw_stock.h"
+#include "orders/receipt_lines.h"
+#include "sales/sales_request_lines.h"
 #include "qt/screenshot.h"
 #include "reference/department_list.h"
 #include "reference/item_editor.h"
@@ -78,6 +81,22 @@ int main(int argc, char** argv) {
         shot(*forms.Form36, "raw_stock.png", [&] {
             d.stock.open();
             d.stock.setSort("ii_caption ASC");
+        });
+        shot(*forms.Form38, "receipt_lines.png", [&] {
+            d.stock_in.open();
+            forms.Form38->FormActivate();
+        });
+        shot(*forms.Form55, "production_requests.png", [&] {
+            forms.Form55->app_spec.open();
+            forms.Form55->FormActivate();
+        });
+        shot(*forms.Form42, "sales_request_lines.png", [&] {
+            d.app_doc.open();
+            d.app_doc.first();
+            velt::TForm42& lines = *forms.Form42;
+            lines.RequestId = d.app_doc.field("id").asInteger();
+            lines.app_spec.setParam("id_app_doc", lines.RequestId);
+            lines.app_spec.open();
         });
         // Every window's view builds, not only those pictured.
         for (velt::ui::Form* form : app.forms()) {
