@@ -54,10 +54,22 @@ Control* Form::findControl(const std::string& key) const {
 
 namespace {
 
+// The first control of a layout node, depth first.
+const Control* firstControl(const LayoutNode& node) {
+    if (node.kind == LayoutNode::Kind::Control) return node.control;
+    for (const LayoutNode& child : node.children)
+        if (const Control* c = firstControl(child)) return c;
+    return nullptr;
+}
+
 Control* labelIn(const LayoutNode& node, const Control& box) {
     const auto& items = node.children;
     for (size_t i = 0; i < items.size(); ++i) {
         const LayoutNode& item = items[i];
+        // A label's pair may be a row led by the box (the box, then its unit).
+        if (node.kind == LayoutNode::Kind::Fields && i % 2 == 1 && item.kind != LayoutNode::Kind::Control &&
+            firstControl(item) == &box)
+            return items[i - 1].control;
         if (item.kind == LayoutNode::Kind::Control && item.control == &box) {
             if (node.kind == LayoutNode::Kind::Fields && i % 2 == 1) return items[i - 1].control;
             if (node.kind == LayoutNode::Kind::Row && i > 0 && items[i - 1].kind == LayoutNode::Kind::Control &&

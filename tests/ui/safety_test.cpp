@@ -15,7 +15,9 @@ namespace {
 class EditorForm : public ui::Form {
 public:
     EditorForm() : Form("TSafety", "Ведение") {
-        layout = ui::column({ui::fields({{&Label1, &Edit1}, {&Label2, &Edit2}, {&Label3, &Edit3}}), &Save});
+        layout = ui::column({ui::LayoutNode{ui::LayoutNode::Kind::Fields,
+                                            {Label1, Edit1, Label2, Edit2, Label3, ui::row({Edit3, Unit})}},
+                             &Save});
         Edit1.setColumn("cmn_department.department.s_caption");
         Edit2.setColumn("mnf_operation.operation.orderby");
         Edit2.setKeyFilter(ui::KeyFilter::Digits);
@@ -28,6 +30,7 @@ public:
     ui::Edit& Edit2 = add<ui::Edit>("Edit2");
     ui::Label& Label3 = add<ui::Label>("Label3", "Цена");
     ui::Edit& Edit3 = add<ui::Edit>("Edit3");
+    ui::Label& Unit = add<ui::Label>("Unit", "руб.");
     ui::Button& Save = add<ui::Button>("Button1", "Записать");
 };
 
@@ -50,7 +53,9 @@ TEST(LabelledBoxes, ABoxGoesByTheLabelInFrontOfIt) {
     EXPECT_EQ(f.findControl("\"Наименование\""), &f.Edit1);
     EXPECT_EQ(f.findControl("\"Записать\""), &f.Save);
     EXPECT_EQ(f.findControl("Label3"), &f.Label3);
-    EXPECT_EQ(f.labelOf(f.Edit3), &f.Label3);
+    EXPECT_EQ(f.labelOf(f.Edit3), &f.Label3);  // a box leading a row with its unit
+    EXPECT_EQ(f.findControl("\"Цена\""), &f.Edit3);
+    EXPECT_EQ(f.labelOf(f.Unit), nullptr);
     EXPECT_EQ(f.findControl("\"Нет такого\""), nullptr);
 }
 
