@@ -118,6 +118,12 @@ void filterAndSortBenchmarks(Connection& c) {
 void fillRegister(test::TestDatabase& db, int lines) {
     db.exec("select truncate_tables('mnf_app'); select truncate_tables('stk_stocks');"
             "delete from mnf_proc_tech.proc_tech; delete from cmn_inventory_items.inventory_items where id <> 0;");
+    // The warehouses, the customer and the person the rows below name (the server refuses a
+    // reference to a row that does not exist).
+    db.exec("insert into cmn_department.department(id, s_caption, type) values (1, 'Склад сырья', 2),"
+            " (2, 'Склад заготовок', 1) on conflict do nothing;"
+            "insert into cmn_contractor.jur_person(id, s_caption) values (1, 'Заказчик') on conflict do nothing;"
+            "insert into cmn_contractor.person(id, s_caption) values (1, 'Менеджер') on conflict do nothing");
     // 2k items: 1k materials, 800 products, 200 paints; one process per product; 5k stock rows.
     db.exec("insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm, massa, ral, ral_cons)"
             " select g, 'ТМЦ ' || g, case when g <= 1000 then 0 when g <= 1800 then 2 else 3 end, 4,"
