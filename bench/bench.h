@@ -33,6 +33,7 @@ inline void report(const char* name, double ours, double base, double memRatio =
 }
 
 void dataBenchmarks();
+void shiftBenchmarks();
 void startupBenchmark(const std::string& binaryDir);
 void gridBenchmark();
 

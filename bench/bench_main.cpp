@@ -9,6 +9,7 @@
 int main() {
     try {
         velt::bench::dataBenchmarks();
+        velt::bench::shiftBenchmarks();
         // The Qt figures draw offscreen; no display is needed.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         int argc = 1;
