@@ -112,6 +112,7 @@ struct SaveCase {
     Entry entry;
     const char* refusal;    // "" when saved
     const char* counters;   // afterwards
+    const char* record = "";  // records() when saved, if given
 };
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
@@ -129,7 +130,8 @@ TEST_P(RecordSave, ChecksThePiecesAndMovesTheLine) {
         EXPECT_EQ(timeSheet(), Rows{});
     } else {
         EXPECT_EQ(errors(), Rows{});
-        EXPECT_EQ(records().size(), 1u);
+        ASSERT_EQ(records().size(), 1u);
+        if (*c.record) EXPECT_EQ(records()[0], c.record);
     }
     EXPECT_EQ(counters(), c.counters);
 }
@@ -140,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordSave, ::testing::Values(
              "Количество изделий не может быть больше требуемого!", "0.00 2 | 401:0 402:0 403:0"},
     SaveCase{"DefectsAboveThePiecesAreRefused", {0, 0, 0, 0}, {.quantity = "3", .defects = "4"},
              "Брак не может быть больше количества!", "0.00 2 | 401:0 402:0 403:0"},
+    SaveCase{"DefectsUpToThePiecesAreSavedWithThem", {0, 0, 0, 0}, {.quantity = "3,5", .defects = "3"}, "",
+             "3.50 2 | 401:4 402:0 403:0", "40 3.50/3 8h 1"},
     SaveCase{"LastPiecesOfTheLastOperationFinishTheLine", {6, 10, 10, 6}, {.quantity = "4"}, "",
              "10.00 3 | 401:10 402:10 403:10"},
     SaveCase{"LastPiecesOfAnEarlierOperationStartTheNext", {6, 10, 6, 0}, {.quantity = "4"}, "",
