@@ -1,8 +1,12 @@
 // Figures of the shop floor: opening the journal's four shift lists of one date, and the whole
 // save of a new shift record, with 1M shift records in the database against 10k. The records of
 // one date are as many at both sizes (400, 100 a shift); the larger database has more dates.
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/bench.h"
 #include "data/connection.h"
@@ -18,8 +22,10 @@ constexpr int kWorkers = 200;
 constexpr int kLines = 1000;
 constexpr int kProducts = 50;
 constexpr int kPerDay = 400;
-// The date both figures work on: the 20th day of the records at either size.
+// The journal's date, the 20th day of the records at either size, and the date the saves go to
+// (the next day, so that the journal's lists stay as they are).
 const DateTime kDay = DateTime::fromYmd(2020, 1, 21);
+const DateTime kSaveDay = DateTime::fromYmd(2020, 1, 22);
 
 // The plant every size shares: workers, products with a three-step process each, a material
 // and a paint in stock, request lines in production with their operation rows.
@@ -54,7 +60,6 @@ void fillPlant(test::TestDatabase& db) {
 
 // `records` shift records, kPerDay a date from 1 January 2020 on, and the time sheet they make.
 void fillRecords(test::TestDatabase& db, int records) {
-    db.exec("truncate accounts_dep.smena, accounts_dep.h_tabel, accounts_dep.person_temp");
     // Filled as the administrator, without the reference triggers: every row names a worker and
     // an operation made above.
     db.exec("alter table accounts_dep.smena disable trigger user");
@@ -85,58 +90,76 @@ void openLists(TDataModule6& d) {
     }
 }
 
-double journalOpen(TDataModule6& d) {
-    for (int shift = 1; shift <= 4; ++shift) d.smena(shift).setParam("OK", std::string("ta"));
-    openLists(d);  // warms the server's cache
-    int rows = 0;
-    for (int shift = 1; shift <= 4; ++shift) rows += d.smena(shift).recordCount();
-    if (rows != kPerDay) throw std::runtime_error("journal: " + std::to_string(rows) + " records of the day");
-    return median(15, [&] { openLists(d); });
-}
+// One database of the plant with its records, and the client's data module on it.
+struct Plant {
+    test::TestDatabase db;
+    TDataModule6 d;
+    int saves = 0;
 
-double shiftSave(Connection& c) {
-    int n = 0;
-    auto save = [&] {
+    explicit Plant(int records) {
+        fillPlant(db);
+        fillRecords(db, records);
+        d.ADO_DB.connect(db.params("velt_test", "velt-test"));
+        d.DbDecimalSeparator = ".";
+        for (int shift = 1; shift <= 4; ++shift) d.smena(shift).setParam("OK", std::string("ta"));
+    }
+
+    void openJournal() {
+        openLists(d);
+        int rows = 0;
+        for (int shift = 1; shift <= 4; ++shift) rows += d.smena(shift).recordCount();
+        if (rows != kPerDay) throw std::runtime_error("journal: " + std::to_string(rows) + " records of the day");
+    }
+
+    // A new record of 2 pieces at the first step of line 1 (so material is written off), as the
+    // editor's "Запись" does it: in a transaction of its own.
+    void saveRecord() {
         NewShiftRecord r;
-        r.workerId = 1 + n % kWorkers;
+        r.workerId = 1 + saves % kWorkers;
         r.itemId = 1001 + 1 % kProducts;
         r.requestId = 2;
         r.requestLineId = 1;
         r.processId = 2001;
-        r.operationId = 3003;  // the first step of the line's product: material is written off
-        r.shift = 1 + n % 4;
-        r.date = kDay;
+        r.operationId = 3003;
+        r.shift = 1 + saves % 4;
+        r.date = kSaveDay;
         r.quantity = "2";
         r.hours = 4;
         r.price = 10;
-        ++n;
+        ++saves;
+        Connection& c = d.ADO_DB;
         c.begin();
         SavedShiftRecord saved = saveNewShiftRecord(c, r);
         c.commit();
         if (saved.refusal || saved.recordId == 0) throw std::runtime_error("save refused: " + saved.refusal.message);
-    };
-    for (int i = 0; i < 5; ++i) save();
-    return median(41, save);
+    }
+};
+
+// Medians of `runs` timings of each side, taken in turn, so that the load of the machine
+// weighs on both alike.
+std::pair<double, double> inTurn(int runs, const std::function<void()>& large, const std::function<void()>& small) {
+    std::vector<double> l, s;
+    for (int i = 0; i < runs; ++i) {
+        l.push_back(millis(large));
+        s.push_back(millis(small));
+    }
+    std::sort(l.begin(), l.end());
+    std::sort(s.begin(), s.end());
+    return {l[l.size() / 2], s[s.size() / 2]};
 }
 
 } // namespace
 
 void shiftBenchmarks() {
-    test::TestDatabase db;
-    fillPlant(db);
-    TDataModule6 d;
-    d.ADO_DB.connect(db.params("velt_test", "velt-test"));
-    d.DbDecimalSeparator = ".";
-
-    fillRecords(db, 10000);
-    double journalSmall = journalOpen(d);
-    double saveSmall = shiftSave(d.ADO_DB);
-
-    fillRecords(db, 1000000);
-    double journalLarge = journalOpen(d);
-    double saveLarge = shiftSave(d.ADO_DB);
-
+    Plant small(10000), large(1000000);
+    for (Plant* p : {&small, &large})
+        for (int i = 0; i < 5; ++i) {  // warms the server's cache
+            p->openJournal();
+            p->saveRecord();
+        }
+    auto [journalLarge, journalSmall] = inTurn(21, [&] { large.openJournal(); }, [&] { small.openJournal(); });
     report("journal_1m", journalLarge, journalSmall);
+    auto [saveLarge, saveSmall] = inTurn(61, [&] { large.saveRecord(); }, [&] { small.saveRecord(); });
     report("shift_save_1m", saveLarge, saveSmall);
 }
 
