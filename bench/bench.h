@@ -34,6 +34,7 @@ inline void report(const char* name, double ours, double base, double memRatio =
 
 void dataBenchmarks();
 void stockBenchmarks();
+void shiftBenchmarks();
 void startupBenchmark(const std::string& binaryDir);
 void gridBenchmark();
 void registerActionBenchmarks();

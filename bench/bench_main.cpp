@@ -11,6 +11,7 @@ int main() {
         velt::bench::registerActionBenchmarks();
         velt::bench::dataBenchmarks();
         velt::bench::stockBenchmarks();
+        velt::bench::shiftBenchmarks();
         // The Qt figures draw offscreen; no display is needed.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         int argc = 1;

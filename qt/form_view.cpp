@@ -293,7 +293,7 @@ void FormView::closeEvent(QCloseEvent* event) {
 bool FormView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && attached_)
         if (ui::Control* c = controlAt(qobject_cast<QWidget*>(watched)))
-            if (form_.focused() != c) form_.setFocused(c);
+            if (form_.focused() != c) runUserAction([this, c] { form_.focusByUser(c); });
     return QDialog::eventFilter(watched, event);
 }
 

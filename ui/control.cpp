@@ -106,7 +106,8 @@ void Control::userAction(const std::string& what, const std::function<void()>& a
     if (app.activeForm() && app.activeForm() != &form_)
         throw UiError(form_.name() + " is not the active window (" + app.activeForm()->name() + " is): cannot " + what +
                       " " + who);
-    form_.setFocused(this);
+    // A box left with a text its exit handler refuses keeps the focus; the action is not taken.
+    if (!form_.focusByUser(this)) return;
     app.dispatch(action);
 }
 

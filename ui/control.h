@@ -57,6 +57,9 @@ public:
 
     // Keys that reach the control (after the form's default and cancel buttons).
     std::function<void(Key&)> onKeyDown;
+    // The focus leaves the control by a person's doing (a click or a key in another control),
+    // as the designer's OnExit; moving the focus from code never runs it.
+    std::function<void()> onExit;
 
     // The state a person sees, for scenario prints: caption or text.
     virtual std::string shownText() const { return caption_; }

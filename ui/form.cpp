@@ -106,6 +106,25 @@ void Form::setFocused(Control* control) {
     changed();
 }
 
+bool Form::focusByUser(Control* control) {
+    if (focus_ == control) return true;
+    Control* leaving = focus_;
+    if (leaving && leaving->onExit) {
+        bool failed = false;
+        Application::instance().dispatch([&] {
+            try {
+                leaving->onExit();
+            } catch (...) {
+                failed = true;
+                throw;
+            }
+        });
+        if (failed) return false;
+    }
+    setFocused(control);
+    return true;
+}
+
 int Form::subscribe(std::function<void()> listener) {
     listeners_.emplace_back(nextListener_, std::move(listener));
     return nextListener_++;

@@ -62,6 +62,9 @@ public:
     // The control that has the focus.
     Control* focused() const { return focus_; }
     void setFocused(Control* control);
+    // The focus moves where a person put it: the control that loses it runs its onExit first,
+    // through the dispatch point. False when that handler failed; the focus then stays.
+    bool focusByUser(Control* control);
 
     int subscribe(std::function<void()> listener);
     void unsubscribe(int token);

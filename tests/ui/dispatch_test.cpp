@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/db_error.h"
 #include "data/query.h"
 #include "tests/support/dispatch_fixture.h"
 #include "ui/application.h"
@@ -151,6 +152,30 @@ INSTANTIATE_TEST_SUITE_P(Filters, KeyFilters, ::testing::Values(
     FilterCase{ui::KeyFilter::Decimal, "1a2.3,-4", "12.3,4"},
     FilterCase{ui::KeyFilter::DecimalComma, "1a2.3,-4", "12,3,4"},
     FilterCase{ui::KeyFilter::DecimalComma, "12.5", "12,5"}));
+
+TEST_F(Dispatch, LeavingABoxRunsItsExitHandlerBeforeTheNextAction) {
+    SampleForm f;
+    std::vector<std::string> happened;
+    f.Edit1.onExit = [&] {
+        happened.push_back("exit " + f.Edit1.text());
+        if (f.Edit1.text() == "x") throw ConversionError("'x' не является числом");
+    };
+    f.Save.onClick = [&] { happened.push_back("save"); };
+    shown(f, [&] {
+        f.Edit1.setFocus();
+        f.Check.setFocus();  // moved by code: no exit
+        f.Edit1.replaceText("5");
+        f.Edit1.typeText("0");  // still in the box
+        f.Save.click();
+        f.Save.click();  // the focus is on the button already
+        f.Edit1.replaceText("x");
+        f.Save.click();  // the box refuses to be left: no save, the focus stays
+        EXPECT_EQ(f.focused(), &f.Edit1);
+    });
+    EXPECT_EQ(happened, (std::vector<std::string>{"exit 50", "save", "save", "exit x"}));
+    ASSERT_EQ(driver.messages.size(), 1u);
+    EXPECT_EQ(driver.messages[0].text, "'x' не является числом");
+}
 
 TEST_F(Dispatch, RadioButtonsExcludeEachOtherAndFireOnlyWhenSelected) {
     SampleForm f;

@@ -1,0 +1,314 @@
+#include "shopfloor/shift_actions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "data/query.h"
+#include "data/sql_compose.h"
+#include "shopfloor/time_sheet.h"
+
+namespace velt {
+
+namespace {
+
+// The pending operation rows of a line, the next one first.
+const char* const kPendingOperationsText =
+    "select to2.*,ot.s_caption, o.price  from mnf_proc_tech.tp_operation to2\n"
+    "left join  mnf_operation.operation o on o.id=to2.operation_id \n"
+    "left join mnf_operation.operation_type ot on ot.id = o.id_type\n"
+    "where to2.app_spec_id =:app_spec_id and to2.cnt> to2.done \n"
+    "order by to2.orderby";
+
+const char* const kLineNeedText =
+    "SELECT sum(as1.cnt-as1.done) as cnt_done\n"
+    "FROM mnf_app.app_spec as1  where id = :app_spec_id\n";
+
+// The material of an operation's process, with the material and paint a quantity consumes.
+const char* const kMaterialText =
+    "select o.*, ii.marka, ii.id as id_gds, (select ii1.massa*:kolvo1 from cmn_inventory_items.inventory_items ii1 "
+    "where ii1.id = pt.id_inventory_items)::t_money as massa,\n"
+    "(select ral_cons*:kolvo2 from cmn_inventory_items.inventory_items ii1 where ii1.id = "
+    "pt.id_inventory_items)::t_money as ral_cons\n"
+    "from mnf_operation.operation o, mnf_proc_tech.proc_tech pt, cmn_inventory_items.inventory_items ii \n"
+    "where o.id_proc_tech = pt.id and o.id = :o_id and ii.id = pt.id_gds ";
+
+// Paint is written off at an operation of this type, its caption compared trimmed and
+// case-sensitively.
+constexpr const char* kPaintingOperation = "ПОКРАСКА";
+
+double number(const std::optional<std::string>& text) {
+    if (!text) return 0;
+    auto n = parseNumber(*text);
+    if (!n) throw ConversionError("'" + *text + "' не является числом");
+    return *n;
+}
+
+long long integer(const std::optional<std::string>& text) { return text ? std::atoll(text->c_str()) : 0; }
+
+// A server number as SQL text (the server writes "." and no grouping); null is 0.
+std::string sqlNumber(const std::optional<std::string>& text) { return text && !text->empty() ? *text : "0"; }
+
+std::string priceText(double price) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f", price);
+    std::string text = b;
+    for (char& c : text)
+        if (c == ',') c = '.';
+    return text;
+}
+
+void execute(Connection& connection, const char* name, const std::string& text) {
+    Command command(connection, name);
+    command.setText(text);
+    command.execute();
+}
+
+// The material and paint `quantity` pieces at `operationId` consume.
+struct Consumption {
+    long long materialId = 0;
+    std::optional<std::string> material;  // massa × quantity
+    std::optional<std::string> paint;     // ral_cons × quantity
+};
+
+Consumption consumption(Connection& connection, long long operationId, const std::string& quantity) {
+    Query smena_gds_use(connection, "smena_gds_use", kMaterialText);
+    smena_gds_use.setParam("o_id", operationId);
+    smena_gds_use.setParam("kolvo1", quantity);
+    smena_gds_use.setParam("kolvo2", quantity);
+    smena_gds_use.open();
+    Consumption out;
+    if (!smena_gds_use.isEmpty()) {
+        out.materialId = smena_gds_use.field("id_gds").asInteger();
+        out.material = smena_gds_use.field("massa").raw();
+        out.paint = smena_gds_use.field("ral_cons").raw();
+    }
+    return out;
+}
+
+// Stock of an item moves by `amount` on every one of its rows, count and reserve alike: the
+// reserve was made for this very use when the line was taken into work.
+void moveStock(Connection& connection, char sign, const std::optional<std::string>& amount, long long itemId) {
+    std::string a = sqlNumber(amount);
+    execute(connection, "SmenaIU",
+            std::string("UPDATE stk_stocks.stock SET reserve=reserve") + sign + a + ", count=count" + sign + a +
+                " WHERE id_ii=" + SqlInt(itemId));
+}
+
+// The line row, locked: its state, what it still needs and its paint.
+struct LockedLine {
+    long long state = 0;
+    double need = 0;  // cnt - done
+    long long paintId = 0;
+};
+
+std::optional<LockedLine> lockLine(Connection& connection, long long lineId) {
+    auto row = queryRow(connection,
+                        "select state, cnt-done, id_ral from mnf_app.app_spec where id=$1 for update",
+                        {std::to_string(lineId)});
+    if (!row) return std::nullopt;
+    return LockedLine{integer((*row)[0]), number((*row)[1]), integer((*row)[2])};
+}
+
+// An operation row of the line, locked, with its operation type's caption.
+struct LockedOperation {
+    double need = 0;  // cnt - done
+    long long orderby = 0;
+    std::string type;
+};
+
+std::optional<LockedOperation> lockOperation(Connection& connection, long long lineId, long long operationId,
+                                             std::optional<long long> processId) {
+    std::string sql =
+        "select to2.cnt-to2.done, to2.orderby, ot.s_caption from mnf_proc_tech.tp_operation to2 "
+        "left join mnf_operation.operation o on o.id=to2.operation_id "
+        "left join mnf_operation.operation_type ot on ot.id = o.id_type "
+        "where to2.app_spec_id=$1 and to2.operation_id=$2";
+    ParamValues params{std::to_string(lineId), std::to_string(operationId)};
+    if (processId) {
+        sql += " and to2.tp_id=$3";
+        params.push_back(std::to_string(*processId));
+    }
+    sql += " order by to2.orderby for update of to2";
+    auto row = queryRow(connection, sql, params);
+    if (!row) return std::nullopt;
+    return LockedOperation{number((*row)[0]), integer((*row)[1]), (*row)[2] ? trimmed(*(*row)[2]) : std::string()};
+}
+
+// The line's next pending operation row, if any: its done.
+std::optional<std::string> nextPendingDone(Connection& connection, long long lineId) {
+    Query tp_o(connection, "tp_o", kPendingOperationsText);
+    tp_o.setParam("app_spec_id", lineId);
+    tp_o.open();
+    if (tp_o.isEmpty()) return std::nullopt;
+    return sqlNumber(tp_o.field("done").raw());
+}
+
+// Runs `write` so that a refusal by the database leaves nothing of it, and the transaction
+// around it goes on.
+template <class Write> bool refusedLeavesNothing(Connection& connection, const char* name, Write write) {
+    bool savepoint = connection.inTransaction();
+    if (savepoint) connection.run(std::string("savepoint ") + name);
+    try {
+        write();
+    } catch (const DbError& e) {
+        if (e.isConnectionBroken()) throw;
+        if (savepoint) connection.run(std::string("rollback to savepoint ") + name);
+        return false;
+    }
+    if (savepoint) connection.run(std::string("release savepoint ") + name);
+    return true;
+}
+
+} // namespace
+
+SavedShiftRecord saveNewShiftRecord(Connection& connection, const NewShiftRecord& r) {
+    SavedShiftRecord out;
+    double pieces = number(r.quantity);
+    // What the line and its operation row still need, read on the locked rows: a record another
+    // master saved since the line was chosen counts.
+    auto line = lockLine(connection, r.requestLineId);
+    if (!line) throw StaleRowError(kRowDeletedMessage);
+    auto operation = lockOperation(connection, r.requestLineId, r.operationId, r.processId);
+    double need = 0;
+    if (line->state == 2 && operation) need = std::min(line->need, operation->need);
+    if (pieces > need) {
+        out.refusal.message = kTooManyPiecesMessage;
+        return out;
+    }
+    if (r.defects > pieces) {
+        out.refusal.message = kTooManyDefectsMessage;
+        return out;
+    }
+
+    Consumption use = consumption(connection, r.operationId, r.quantity);
+    out.materialId = use.materialId;
+    out.recordId = insertReturningId(
+        connection,
+        "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, "
+        "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(" +
+            SqlInt(r.workerId) + ", " + SqlInt(r.itemId) + ", " + SqlInt(r.operationId) + ", " + priceText(r.price) +
+            "," + r.quantity + ", " + SqlInt(r.defects) + ", to_date('" + r.date.toDateText() +
+            "', 'DD.MM.YYYY HH24:MI:SS'), " + SqlInt(r.shift) + ", " + SqlInt(r.colorCode) + ", " + SqlInt(r.hours) +
+            ", now(), '" + "no" + "', 0, " + SqlInt(r.requestId) + ", " + SqlInt(r.requestLineId) + ", " + "0" + ", " +
+            SqlInt(use.materialId) + ", " + "0" + ") returning id");
+
+    UpdateTimeSheetDay(connection, r.workerId, r.shift, r.date);
+
+    std::string line_ = SqlInt(r.requestLineId);
+    execute(connection, "SmenaIU", "UPDATE mnf_app.app_spec SET done=done+" + r.quantity + " WHERE id=" + line_);
+    execute(connection, "SmenaIU",
+            "UPDATE mnf_proc_tech.tp_operation SET done=done+" + r.quantity + " WHERE app_spec_id=" + line_ +
+                " and tp_id=" + SqlInt(r.processId) + " and operation_id=" + SqlInt(r.operationId));
+
+    Query cnt_done(connection, "cnt_done", kLineNeedText);
+    cnt_done.setParam("app_spec_id", r.requestLineId);
+    cnt_done.open();
+    if (cnt_done.field("cnt_done").asFloat() <= 0) {
+        // The line's pieces are complete for this operation.
+        auto next = nextPendingDone(connection, r.requestLineId);
+        if (!next)
+            execute(connection, "SmenaIU", "UPDATE mnf_app.app_spec SET state=3 WHERE id=" + line_);
+        else
+            execute(connection, "SmenaIU", "UPDATE mnf_app.app_spec SET done=" + *next + " WHERE id=" + line_);
+    }
+
+    if (operation->orderby == 1) moveStock(connection, '-', use.material, use.materialId);
+    if (operation->type == kPaintingOperation) moveStock(connection, '-', use.paint, line->paintId);
+    return out;
+}
+
+ShiftRefusal changeShiftRecord(Connection& connection, const ShiftRecordChange& change) {
+    lockUnchanged(connection, change.shown);
+    auto row = queryRow(connection, "select w_id, kol_vo, smena, data from accounts_dep.smena where id=$1",
+                        {std::to_string(change.shown.id)});
+    if (!row) throw StaleRowError(kRowDeletedMessage);
+    int previous = int(integer((*row)[0]));
+    double pieces = number((*row)[1]);
+    int shift = int(integer((*row)[2]));
+    auto date = (*row)[3] ? DateTime::parse(*(*row)[3]) : std::nullopt;
+    if (change.defects > pieces) return {kTooManyDefectsMessage};
+
+    executeChanging(connection, "update accounts_dep.SMENA set w_id=" + SqlInt(change.workerId) +
+                                    ", time=" + SqlInt(change.hours) + ", brak=" + SqlInt(change.defects) +
+                                    ", vvod=now() where id=" + SqlInt(change.shown.id));
+    if (!date) return {};
+    // Both workers' days, the lower id first, so that two changes crossing over wait in turn.
+    if (previous != change.workerId && previous < change.workerId) RepairTimeSheetDay(connection, previous, shift, *date);
+    UpdateTimeSheetDay(connection, change.workerId, shift, *date);
+    if (previous != change.workerId && previous > change.workerId) RepairTimeSheetDay(connection, previous, shift, *date);
+    return {};
+}
+
+void deleteShiftRecord(Connection& connection, long long recordId) {
+    auto row = queryRow(connection,
+                        "select w_id, smena, data, kol_vo, ok, o_id, id_doc_item, id_gds_use from accounts_dep.smena "
+                        "where id=$1 for update",
+                        {std::to_string(recordId)});
+    if (!row) throw StaleRowError(kRowDeletedMessage);
+    const Row& r = *row;
+    // Received into the finished-goods warehouse meanwhile.
+    if (r[4] && trimmed(*r[4]) == "ok") throw StaleRowError(kRowChangedMessage);
+    int worker = int(integer(r[0]));
+    int shift = int(integer(r[1]));
+    auto date = r[2] ? DateTime::parse(*r[2]) : std::nullopt;
+    std::string pieces = sqlNumber(r[3]);
+    long long operationId = integer(r[5]);
+    long long lineId = integer(r[6]);
+    long long materialId = integer(r[7]);
+
+    auto line = lockLine(connection, lineId);
+    auto operation = line ? lockOperation(connection, lineId, operationId, std::nullopt) : std::nullopt;
+
+    Command DelSmena(connection, "DelSmena");
+    DelSmena.setText("delete from accounts_dep.smena where id=" + SqlInt(recordId));
+    if (DelSmena.execute() == 0) throw StaleRowError(kRowDeletedMessage);
+
+    if (line && operation) {
+        std::string line_ = SqlInt(lineId);
+        execute(connection, "SmenaIU",
+                "UPDATE mnf_proc_tech.tp_operation SET done=done-" + pieces + " WHERE app_spec_id=" + line_ +
+                    " and operation_id=" + SqlInt(operationId));
+        // The line's counter and state follow its operation rows again (see the header).
+        if (line->state == 2 || line->state == 3)
+            if (auto next = nextPendingDone(connection, lineId))
+                execute(connection, "SmenaIU",
+                        "UPDATE mnf_app.app_spec SET done=" + *next + ", state=2 WHERE id=" + line_);
+        if (operation->orderby == 1 || operation->type == kPaintingOperation) {
+            Consumption use = consumption(connection, operationId, pieces);
+            if (operation->orderby == 1) moveStock(connection, '+', use.material, materialId);
+            if (operation->type == kPaintingOperation) moveStock(connection, '+', use.paint, line->paintId);
+        }
+    }
+    if (date) RepairTimeSheetDay(connection, worker, shift, *date);
+}
+
+BrigadeAdd addBrigadeMember(Connection& connection, long long recordId, int personId) {
+    auto record = queryRow(connection, "select w_id from accounts_dep.smena where id=$1 for update",
+                           {std::to_string(recordId)});
+    if (!record) return BrigadeAdd::Failed;
+    if (integer((*record)[0]) == personId) return BrigadeAdd::AlreadyListed;
+    if (queryRow(connection, "select 1 from accounts_dep.person_temp where id_smena=$1 and id_person=$2",
+                 {std::to_string(recordId), std::to_string(personId)}))
+        return BrigadeAdd::AlreadyListed;
+    bool added = refusedLeavesNothing(connection, "brigade", [&] {
+        Command ins_person(connection, "ins_person",
+                           "insert into accounts_dep.person_temp(id_smena, id_person) values(:s_id,:p_id)");
+        ins_person.setParam("s_id", recordId);
+        ins_person.setParam("p_id", std::to_string(personId));
+        ins_person.execute();
+    });
+    return added ? BrigadeAdd::Added : BrigadeAdd::Failed;
+}
+
+bool divideBetweenBrigade(Connection& connection, long long recordId) {
+    return refusedLeavesNothing(connection, "brigade", [&] {
+        Command save_all(connection, "save_all", "select accounts_dep.divide_between_person(:s_id)");
+        save_all.setParam("s_id", recordId);
+        save_all.execute();
+    });
+}
+
+} // namespace velt
