@@ -1,6 +1,7 @@
 #include "orders/production_requests.h"
 
 #include "app/forms.h"
+#include "orders/line_works.h"
 #include "orders/request_actions.h"
 #include "supply/purchase_requests.h"
 #include "ui/application.h"
@@ -28,7 +29,7 @@ TForm55::TForm55()
                           {"Склад ТМЦ", "stk_gds"},
                           {"Принято", "yesno_stk"}});
     Button1.setVisible(false);
-    Button1.setEnabled(false);
+    Button1.onClick = [this] { Button1Click(); };
     layout = ui::column({&DBGridEh1, ui::row({&CheckBox1, &Button1, ui::stretch(), &Button4})});
     cancelButton = &Button4;
     DBGridEh1.onDblClick = [this] { DBGridEh1DblClick(); };
@@ -56,6 +57,13 @@ void TForm55::DBGridEh1DblClick() {
         if (step.isError) ui::MessageBox(step.message, "Ошибка", ui::Icon::Stop);
         else ui::MessageBox(step.message, "Сообщение", ui::Icon::Information);
     }
+}
+
+void TForm55::Button1Click() {
+    if (!app_spec.isActive() || app_spec.isEmpty()) return;
+    int rec = app_spec.recNo();
+    if (ClearLineWorks(dm().ADO_DB, app_spec.field("id").asInteger()) == LineWorks::Cleared)
+        ui::reopenAt(app_spec, rec);
 }
 
 } // namespace velt

@@ -12,8 +12,7 @@ public:
 
     ui::Grid& DBGridEh1 = add<ui::Grid>("DBGridEh1");
     ui::CheckBox& CheckBox1 = add<ui::CheckBox>("CheckBox1", "Все");
-    // Shown only while the shift journal has the register open; clearing the works of a
-    // line comes with the shift journal, so until then it stays hidden and does nothing.
+    // Shown only while the shift journal has the register open.
     ui::Button& Button1 = add<ui::Button>("Button1", "Очистить работы");
     ui::Button& Button4 = add<ui::Button>("Button4", "Выход");
 
@@ -21,6 +20,7 @@ public:
     Query app_spec;
 
     void DBGridEh1DblClick();
+    void Button1Click();
     void CheckBox1Click();
     void FormActivate() override;
 };

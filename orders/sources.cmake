@@ -5,6 +5,7 @@ list(APPEND VELT_WINDOW_SOURCES
   orders/issue_actions.cpp
   orders/production_requests.cpp
   orders/request_actions.cpp
+  orders/line_works.cpp
   orders/stock_actions.cpp
   orders/raw_stock.cpp
   orders/receipt_orders.cpp

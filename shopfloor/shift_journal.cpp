@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/forms.h"
+#include "orders/production_requests.h"
 #include "shopfloor/shift_actions.h"
 #include "shopfloor/shift_record.h"
 #include "ui/application.h"
@@ -49,9 +50,6 @@ TForm45::TForm45() : Form("TForm45", "Производство (45)") {
                          ui::row({Button1, Button2, Button3, Button7, Button8, ui::stretch(), Button4})});
     cancelButton = &Button4;
     centered = true;
-    // "Заявки" opens the production-request register (TForm55) with its "Очистить работы"
-    // shown for as long as it is open; it is wired once that window is built.
-    Button7.setEnabled(false);
 
     ui::RadioButton* radios[] = {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4};
     for (int shift = 1; shift <= 4; ++shift) radios[shift - 1]->onClick = [this, shift] { RadioButtonClick(shift); };
@@ -59,6 +57,7 @@ TForm45::TForm45() : Form("TForm45", "Производство (45)") {
     Button1.onClick = [this] { Button1Click(); };
     Button2.onClick = [this] { Button2Click(); };
     Button3.onClick = [this] { Button3Click(); };
+    Button7.onClick = [this] { Button7Click(); };
     Button8.onClick = [this] { Button8Click(); };
     Button4.onClick = [this] { close(); };
 }
@@ -203,6 +202,24 @@ void TForm45::Button3Click() {
         deleteShiftRecord(dm().ADO_DB, id);
     list.close();
     list.open();
+}
+
+} // namespace velt
+
+namespace velt {
+
+// The production-request register with "Очистить работы" shown for as long as it is open;
+// the logins kept from changing the journal may look but not clear. The lists show the day
+// again afterwards, since clearing deletes records.
+void TForm45::Button7Click() {
+    TForm55& requests = *forms().Form55;
+    requests.app_spec.open();
+    requests.Button1.setVisible(true);
+    requests.Button1.setEnabled(Button3.isEnabled());
+    requests.showModal();
+    requests.Button1.setVisible(false);
+    requests.app_spec.close();
+    loadLists();
 }
 
 } // namespace velt

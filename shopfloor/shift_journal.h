@@ -44,6 +44,7 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    void Button7Click();
     void Button8Click();
 
 private:

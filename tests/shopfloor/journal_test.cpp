@@ -38,7 +38,7 @@ TEST_F(Journal, ShowsTheRecordsOfTheDayAndShiftWithTheirPay) {
     inJournal([&] {
         EXPECT_EQ(journal().caption(), "Производство (45)");
         EXPECT_TRUE(journal().RadioButton1.isChecked());
-        EXPECT_FALSE(journal().Button7.isEnabled());
+        EXPECT_TRUE(journal().Button7.isEnabled());  // the production-request register
         Rows titles;
         for (auto& c : grid().columns) titles.push_back(std::string(c.title) + (c.visible ? "" : " (hidden)"));
         EXPECT_EQ(titles, (Rows{"Фамилия И.О.", "Марка изделия", "Операция", "Вид", "Цвет", "Часы", "Кол-во", "Брак",
@@ -307,8 +307,9 @@ TEST_P(JournalOfLogin, ShowsTodaysFirstShiftAndChangesNothing) {
         EXPECT_EQ(j.CurrentShift, 1);
         EXPECT_EQ(j.DBGrid2.rowCount(), 1);
         EXPECT_EQ(j.DBGrid2.cellText(0, 0), "Петров Иван Ильич");
-        for (ui::Control* b : std::initializer_list<ui::Control*>{&j.Button1, &j.Button2, &j.Button3, &j.Button7})
+        for (ui::Control* b : std::initializer_list<ui::Control*>{&j.Button1, &j.Button2, &j.Button3})
             EXPECT_FALSE(b->isEnabled()) << b->name();
+        EXPECT_TRUE(j.Button7.isEnabled());  // the register may be looked at
         for (ui::Control* b : std::initializer_list<ui::Control*>{&j.Button8, &j.RadioButton1, &j.RadioButton2,
                                                                   &j.RadioButton3, &j.RadioButton4, &j.CBox1,
                                                                   &j.DBGrid2, &j.DateT})
