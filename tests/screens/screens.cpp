@@ -13,10 +13,13 @@
 #include "app/main_window.h"
 #include "qt/form_view.h"
 #include "qt/qt_driver.h"
+#include "orders/material_issue.h"
 #include "orders/production_requests.h"
 #include "orders/raw_stock.h"
 #include "orders/receipt_lines.h"
 #include "sales/sales_request_lines.h"
+#include "shopfloor/shift_journal.h"
+#include "shopfloor/shift_record.h"
 #include "qt/screenshot.h"
 #include "reference/department_list.h"
 #include "reference/item_editor.h"
@@ -97,6 +100,19 @@ int main(int argc, char** argv) {
             lines.RequestId = d.app_doc.field("id").asInteger();
             lines.app_spec.setParam("id_app_doc", lines.RequestId);
             lines.app_spec.open();
+        });
+        shot(*forms.Form47, "material_issue.png", [&] {
+            d.spec_out.open();
+            forms.Form47->Button1.setVisible(true);
+        });
+        shot(*forms.Form45, "shift_journal.png", [&] {
+            for (int shift = 1; shift <= 4; ++shift) d.smena(shift).setParam("OK", std::string("ta"));
+            forms.Form45->FormActivate();
+        });
+        shot(*forms.Form11, "shift_record.png", [&] {
+            forms.Form11->Tag = 1;
+            forms.Form11->setCaption("Заведение новой позиции (11)");
+            forms.Form11->PrepareLookups();
         });
         // Every window's view builds, not only those pictured.
         for (velt::ui::Form* form : app.forms()) {
