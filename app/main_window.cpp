@@ -127,7 +127,12 @@ void TForm1::updateMenu() {
              d.stock.close();
          },
          true, true);
-    bind(N32, *f.Form67, [&f] { f.Form67->Tag = 32; }, {});
+    bind(N32, *f.Form67,
+         [&f] {
+             f.Form67->Tag = 32;
+             f.Form67->stock_out.open();
+         },
+         [&f] { f.Form67->stock_out.close(); });
 }
 
 void TForm1::CheckBuildVersion() {

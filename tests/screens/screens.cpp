@@ -20,6 +20,8 @@
 #include "sales/sales_request_lines.h"
 #include "shopfloor/shift_journal.h"
 #include "shopfloor/shift_record.h"
+#include "sales/shipping_lines.h"
+#include "sales/shipping_requests.h"
 #include "qt/screenshot.h"
 #include "reference/department_list.h"
 #include "reference/item_editor.h"
@@ -114,6 +116,22 @@ int main(int argc, char** argv) {
             forms.Form11->setCaption("Заведение новой позиции (11)");
             forms.Form11->PrepareLookups();
         });
+        // The rows of the newest shipping request as sales and as the warehouse see them.
+        for (int mode : {32, 50}) {
+            std::string file = "shipping_rows_" + std::to_string(mode) + ".png";
+            shot(*forms.Form69, file.c_str(), [&] {
+                velt::TForm67& list = *forms.Form67;
+                velt::TForm69& rows = *forms.Form69;
+                list.stock_out.close();
+                list.stock_out.open();
+                rows.Tag = mode;
+                rows.ShippingRequestId = list.stock_out.isEmpty() ? 0 : list.stock_out.field("id").asInteger();
+                rows.app_spec.close();
+                rows.app_spec.setParam("id_stock_out", rows.ShippingRequestId);
+                rows.app_spec.open();
+                rows.FormActivate();
+            });
+        }
         // Every window's view builds, not only those pictured.
         for (velt::ui::Form* form : app.forms()) {
             try {
