@@ -9,9 +9,9 @@ TForm46::TForm46()
     : Form("TForm46", "Текущее производство (46)"),
       app_spec(dm().ADO_DB, "app_spec", "select * from mnf_app.v_app_spec vas where cnt_done >0") {
     DBGridEh1.setDataset(&app_spec);
-    DBGridEh1.setColumns({{"Продукция", "ii_s_caption"},
-                          {"Цвет", "ral_s_caption"},
-                          {"ТМЦ", "gds_s_caption"},
+    DBGridEh1.setColumns({{.title = "Продукция", .field = "ii_s_caption", .width = 24},
+                          {.title = "Цвет", .field = "ral_s_caption", .width = 14},
+                          {.title = "ТМЦ", .field = "gds_s_caption", .width = 24},
                           {"Всего", "sum_all"},
                           {"Готово", "done"},
                           {"Сделать", "cnt_done"},

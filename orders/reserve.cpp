@@ -18,7 +18,7 @@ TForm48::TForm48() : Form("TForm48", "Резерв ТМЦ (48)") {
                           {"Сделать", "cnt_done"},
                           {"Ед. изм.", "msm_s_caption"},
                           {"Резерв", "yesno"},
-                          {"Краска", "ral_s_caption"},
+                          {.title = "Краска", .field = "ral_s_caption", .width = 14},
                           {"Потреб. краски", "ral_need"},
                           {"Склад краска", "stk_ral"},
                           {"Потреб. ТМЦ", "gds_need"},
