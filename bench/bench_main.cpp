@@ -9,6 +9,7 @@
 int main() {
     try {
         velt::bench::registerActionBenchmarks();
+        velt::bench::productionBenchmarks();
         velt::bench::dataBenchmarks();
         velt::bench::stockBenchmarks();
         velt::bench::shiftBenchmarks();
