@@ -8,8 +8,8 @@
 
 int main() {
     try {
-        velt::bench::registerActionBenchmarks();
         velt::bench::productionBenchmarks();
+        velt::bench::registerActionBenchmarks();
         velt::bench::dataBenchmarks();
         velt::bench::stockBenchmarks();
         velt::bench::shiftBenchmarks();
