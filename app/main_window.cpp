@@ -114,7 +114,7 @@ void TForm1::updateMenu() {
          },
          [&d] { d.stock.close(); }, true, true);
     bind(N14, *f.Form50, {}, {});
-    bind(N25, *f.Form46, {}, {});
+    bind(N25, *f.Form46, [&f] { f.Form46->app_spec.open(); }, [&f] { f.Form46->app_spec.close(); });
     bind(N26, *f.Form55, [&f] { f.Form55->app_spec.open(); }, [&f] { f.Form55->app_spec.close(); });
     bind(N27, *f.Form45, {}, {});
     bind(N17, *f.Form41,

@@ -8,6 +8,7 @@
 
 int main() {
     try {
+        velt::bench::productionBenchmarks();
         velt::bench::registerActionBenchmarks();
         velt::bench::dataBenchmarks();
         velt::bench::stockBenchmarks();

@@ -97,6 +97,15 @@ struct TakeIntoWorkOptions {
 
     // The production-request register.
     static TakeIntoWorkOptions productionRequests() { return {}; }
+    // The reserve window of one product, opened from the current-production list.
+    static TakeIntoWorkOptions reserveWindow() {
+        TakeIntoWorkOptions o;
+        o.followUp = FollowUp::WholeNeed;
+        o.emptyList = EmptyList::ZeroMaterialNeed;
+        o.afterBlanks = RequestList::CurrentProduction;
+        o.afterPurchase = RequestList::CurrentProduction;
+        return o;
+    }
 };
 
 // One step to show, in order: re-open a list, then tell the person (when there is a text).

@@ -4,6 +4,8 @@ list(APPEND VELT_WINDOW_SOURCES
   orders/issue_warehouse.cpp
   orders/issue_actions.cpp
   orders/production_requests.cpp
+  orders/reserve.cpp
+  orders/current_production.cpp
   orders/request_actions.cpp
   orders/line_works.cpp
   orders/stock_actions.cpp

@@ -589,12 +589,8 @@ TEST_F(TakingAtOnce, SameLineIsReservedOnce) {
 // The reserve window takes lines into work with the same action: whole needs instead of
 // shortages, its own empty-list case and lists to re-open.
 TEST_F(ProductionRequests, ReserveWindowOptionsRaiseWholeNeedsAndNameTheirLists) {
-    TakeIntoWorkOptions reserve;
-    reserve.followUp = TakeIntoWorkOptions::FollowUp::WholeNeed;
-    reserve.emptyList = TakeIntoWorkOptions::EmptyList::ZeroMaterialNeed;
-    reserve.afterReserve = RequestList::Lines;
-    reserve.afterBlanks = RequestList::CurrentProduction;
-    reserve.afterPurchase = RequestList::CurrentProduction;
+    const TakeIntoWorkOptions reserve = TakeIntoWorkOptions::reserveWindow();
+    EXPECT_EQ(reserve.afterReserve, RequestList::Lines);
     line(701, 104, "4", 103);   // sheet covered (10 of 50), paint short below
     line(702, 105, "20", 103);  // blanks short (8 of 5), paint covered
     db->exec("update stk_stocks.stock set count = 1 where id_ii = 103");

@@ -14,9 +14,11 @@
 #include "qt/form_view.h"
 #include "qt/qt_driver.h"
 #include "orders/material_issue.h"
+#include "orders/current_production.h"
 #include "orders/production_requests.h"
 #include "orders/raw_stock.h"
 #include "orders/receipt_lines.h"
+#include "orders/reserve.h"
 #include "sales/sales_request_lines.h"
 #include "shopfloor/shift_journal.h"
 #include "shopfloor/shift_record.h"
@@ -94,6 +96,15 @@ int main(int argc, char** argv) {
         shot(*forms.Form55, "production_requests.png", [&] {
             forms.Form55->app_spec.open();
             forms.Form55->FormActivate();
+        });
+        shot(*forms.Form46, "current_production.png", [&] { forms.Form46->app_spec.open(); });
+        shot(*forms.Form48, "reserve.png", [&] {
+            // The lines of the first product of the current-production list, as its double click opens them.
+            long long product = forms.Form46->app_spec.field("id_ii").asInteger();
+            d.app_spec.setParam("ii_id1", product);
+            d.app_spec.setParam("ii_id2", product);
+            d.app_spec.open();
+            d.app_spec.setFiltered(true);
         });
         shot(*forms.Form42, "sales_request_lines.png", [&] {
             d.app_doc.open();
