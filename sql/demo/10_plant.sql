@@ -202,7 +202,7 @@ SELECT ot.id,
  ORDER BY v.n;
 
 -- Stock: materials and paints in the raw-materials warehouse, a few blanks
--- in the blanks warehouse; nothing reserved yet.
+-- in the blanks warehouse (the requests in flight reserve and write off some of it later).
 INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, reserve, price)
 SELECT d.id, ii.id, 0, v.count, 0, ii.cost_price
   FROM (VALUES

@@ -243,8 +243,9 @@ TEST_P(DeleteRace, LeavesNoRowPointingAtNothing) {
     EXPECT_EQ(waited, c.race == Race::UseAddedWhileLocked);
     EXPECT_EQ(errors(), Rows{c.refusal});
     EXPECT_EQ(writes(), Rows{});
-    if (c.race != Race::RowDeletedWhileAsked)
+    if (c.race != Race::RowDeletedWhileAsked) {
         EXPECT_EQ(db->value(std::string("select count(*) from ") + d.table + " where id=" + c.id), "1");
+    }
     EXPECT_EQ(db->value(c.useCount), "1");
 }
 

@@ -131,7 +131,9 @@ TEST_P(RecordSave, ChecksThePiecesAndMovesTheLine) {
     } else {
         EXPECT_EQ(errors(), Rows{});
         ASSERT_EQ(records().size(), 1u);
-        if (*c.record) EXPECT_EQ(records()[0], c.record);
+        if (*c.record) {
+            EXPECT_EQ(records()[0], c.record);
+        }
     }
     EXPECT_EQ(counters(), c.counters);
 }
