@@ -113,7 +113,7 @@ void TForm1::updateMenu() {
              d.stock.setSort("ii_caption ASC");
          },
          [&d] { d.stock.close(); }, true, true);
-    bind(N14, *f.Form50, {}, {});
+    bind(N14, *f.Form50, [&f] { f.Form50->stock.open(); }, [&f] { f.Form50->stock.close(); });
     bind(N25, *f.Form46, [&f] { f.Form46->app_spec.open(); }, [&f] { f.Form46->app_spec.close(); });
     bind(N26, *f.Form55, [&f] { f.Form55->app_spec.open(); }, [&f] { f.Form55->app_spec.close(); });
     bind(N27, *f.Form45, {}, {});

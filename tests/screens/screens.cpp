@@ -24,6 +24,7 @@
 #include "shopfloor/shift_record.h"
 #include "sales/shipping_lines.h"
 #include "sales/shipping_requests.h"
+#include "shopfloor/finished_stock.h"
 #include "qt/screenshot.h"
 #include "reference/department_list.h"
 #include "reference/item_editor.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
             d.stock.open();
             d.stock.setSort("ii_caption ASC");
         });
+        shot(*forms.Form50, "finished_stock.png", [&] { forms.Form50->stock.open(); });
         shot(*forms.Form38, "receipt_lines.png", [&] {
             d.stock_in.open();
             forms.Form38->FormActivate();
