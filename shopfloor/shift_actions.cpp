@@ -271,11 +271,14 @@ void deleteShiftRecord(Connection& connection, long long recordId) {
         execute(connection, "SmenaIU",
                 "UPDATE mnf_proc_tech.tp_operation SET done=done-" + pieces + " WHERE app_spec_id=" + line_ +
                     " and operation_id=" + SqlInt(operationId));
-        // The line's counter and state follow its operation rows again (see the header).
+        // The line's counter and state follow its operation rows again (see the header); back in
+        // production it is no longer marked for a finished-goods receipt, whose labour cost
+        // counted the record just deleted.
         if (line->state == 2 || line->state == 3)
             if (auto next = nextPendingDone(connection, lineId))
                 execute(connection, "SmenaIU",
-                        "UPDATE mnf_app.app_spec SET done=" + *next + ", state=2 WHERE id=" + line_);
+                        "UPDATE mnf_app.app_spec SET done=" + *next +
+                            ", state=2, accept_stock=0, job_price=0 WHERE id=" + line_);
         if (operation->orderby == 1 || operation->type == kPaintingOperation) {
             Consumption use = consumption(connection, operationId, pieces);
             if (operation->orderby == 1) moveStock(connection, '+', use.material, materialId);

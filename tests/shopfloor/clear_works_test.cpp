@@ -83,6 +83,19 @@ TEST_F(ClearWorks, EveryRecordOfTheLineGoesWithWhatItWroteOff) {
     EXPECT_TRUE(errors().empty());
 }
 
+// A finished line marked for a finished-goods receipt whose last record is deleted goes back
+// to production unmarked: its labour cost counted that record.
+TEST_F(ClearWorks, ADeletedRecordUnmarksItsLineForTheReceipt) {
+    save(40, 401, "10", 8);
+    save(41, 402, "10", 6);
+    long long last = save(42, 403, "10", 4);
+    db->exec("update mnf_app.app_spec set accept_stock=1, job_price=575 where id=70");
+    ASSERT_EQ(lineMarks(), "3 10.00 1 575.00");
+    deleteShiftRecord(forms->DataModule6->ADO_DB, last);
+    EXPECT_EQ(lineMarks(), "2 0.00 0 0.00");
+    EXPECT_EQ(counters(), "0.00 2 | 401:10 402:10 403:0");
+}
+
 struct UntouchedCase {
     const char* name;
     const char* line;  // the line's state as set before clearing
