@@ -24,6 +24,8 @@
 #include "shopfloor/shift_record.h"
 #include "sales/shipping_lines.h"
 #include "sales/shipping_requests.h"
+#include "shopfloor/finished_receipt_lines.h"
+#include "shopfloor/finished_receipts.h"
 #include "shopfloor/finished_stock.h"
 #include "qt/screenshot.h"
 #include "reference/department_list.h"
@@ -91,6 +93,12 @@ int main(int argc, char** argv) {
             d.stock.setSort("ii_caption ASC");
         });
         shot(*forms.Form50, "finished_stock.png", [&] { forms.Form50->stock.open(); });
+        // The newest finished-goods receipt as the storekeeper opens it from the order list.
+        shot(*forms.Form53, "finished_receipt.png", [&] {
+            forms.Form51->stock_in.open();
+            forms.Form53->Tag = 1;
+            forms.Form53->FormActivate();
+        });
         shot(*forms.Form38, "receipt_lines.png", [&] {
             d.stock_in.open();
             forms.Form38->FormActivate();
