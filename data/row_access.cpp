@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "data/dataset.h"
+#include "data/values.h"
 
 namespace velt {
 
@@ -100,6 +101,20 @@ void lockUnchanged(Connection& connection, const RowImage& image) {
     for (size_t i = 0; i < image.columns.size(); ++i)
         if ((*row)[i] != image.columns[i].second) throw StaleRowError(kRowChangedMessage);
 }
+
+long long rowInteger(const std::optional<std::string>& value) {
+    if (!value) return 0;
+    auto n = parseNumber(*value);
+    return n ? (long long)*n : 0;
+}
+
+double rowNumber(const std::optional<std::string>& value) {
+    if (!value) return 0;
+    auto n = parseNumber(*value);
+    return n ? *n : 0;
+}
+
+bool rowFlag(const std::optional<std::string>& value) { return value && (*value == "t" || *value == "true"); }
 
 long long countUses(Connection& connection, std::string_view table, std::string_view column, long long id) {
     auto row = queryRow(connection,

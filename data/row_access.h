@@ -63,6 +63,12 @@ RowImage rowImageOf(const Dataset& list, std::string table, std::string_view idF
 // (kRowChangedMessage, or kRowDeletedMessage when it is gone) otherwise.
 void lockUnchanged(Connection& connection, const RowImage& image);
 
+// Readings of a value of a one-row read (nullopt is a null): a null or no number reads as 0,
+// a boolean as the server writes it ("t").
+long long rowInteger(const std::optional<std::string>& value);
+double rowNumber(const std::optional<std::string>& value);
+bool rowFlag(const std::optional<std::string>& value);
+
 // Counts the rows of a table whose column refers to an id, for "still in use" checks.
 long long countUses(Connection& connection, std::string_view table, std::string_view column, long long id);
 

@@ -29,17 +29,6 @@ const char* const kRalPrice =
     "SELECT (so.price*so.cnt_gds)::t_money as price, so.id_stock_out \n"
     "FROM stk_stocks.spec_out so where so.id_gds = :ii_id and id_app_spec=:id_app_spec";
 
-bool isTrue(const std::optional<std::string>& v) { return v && (*v == "t" || *v == "true"); }
-long long asId(const std::optional<std::string>& v) {
-    if (!v) return 0;
-    auto n = parseNumber(*v);
-    return n ? (long long)*n : 0;
-}
-double asNumber(const std::optional<std::string>& v) {
-    if (!v) return 0;
-    auto n = parseNumber(*v);
-    return n ? *n : 0;
-}
 
 std::string param(long long id) { return std::to_string(id); }
 
@@ -64,16 +53,16 @@ WarehouseChoice ChooseIssueWarehouse(Connection& connection, long long issueRowI
                         "from stk_stocks.spec_out so where so.id=$1 for update",
                         {param(issueRowId)});
     if (!row) throw StaleRowError(kRowDeletedMessage);
-    if (isTrue((*row)[2]) || asId((*row)[3]) != 0) return WarehouseChoice::Unchanged;
-    long long item = asId((*row)[0]);
-    double quantity = asNumber((*row)[1]);
+    if (rowFlag((*row)[2]) || rowInteger((*row)[3]) != 0) return WarehouseChoice::Unchanged;
+    long long item = rowInteger((*row)[0]);
+    double quantity = rowNumber((*row)[1]);
 
     // The warehouse's reserve of the item as it is now, held until the choice is committed.
     auto stock = queryRow(connection,
                           "select s.reserve from stk_stocks.stock s where s.id_stock=$1 and s.id_ii=$2 "
                           "order by s.id for update",
                           {param(warehouseId), param(item)});
-    double reserve = stock ? asNumber((*stock)[0]) : 0;
+    double reserve = stock ? rowNumber((*stock)[0]) : 0;
     if (quantity > reserve) return WarehouseChoice::NotEnoughStock;
 
     Command cmd(connection, "cmd_all");
@@ -90,11 +79,11 @@ IssueOutcome IssueLine(Connection& connection, long long issueRowId, std::string
     auto owner = queryRow(connection, "select so.id_app_spec from stk_stocks.spec_out so where so.id=$1",
                           {param(issueRowId)});
     if (!owner) throw StaleRowError(kRowDeletedMessage);
-    long long lineId = asId((*owner)[0]);
+    long long lineId = rowInteger((*owner)[0]);
     auto line = queryRow(connection, "select as1.id_ral from mnf_app.app_spec as1 where as1.id=$1 for update",
                          {param(lineId)});
     if (!line) throw StaleRowError(kRowDeletedMessage);
-    long long paint = asId((*line)[0]);
+    long long paint = rowInteger((*line)[0]);
     connection.run("select so.id from stk_stocks.spec_out so where so.id_app_spec=$1 order by so.id for update",
                    {param(lineId)});
 
@@ -105,9 +94,9 @@ IssueOutcome IssueLine(Connection& connection, long long issueRowId, std::string
                             "on ii.id = so.id_gds where so.id=$1",
                             {param(issueRowId)});
     if (!current) throw StaleRowError(kRowDeletedMessage);
-    if (asId((*current)[2]) == 7 || isTrue((*current)[0]) || asId((*current)[3]) != 0) return IssueOutcome::Unchanged;
-    if (asId((*current)[1]) == 0) return IssueOutcome::NoWarehouse;
-    double materialCost = asNumber((*current)[4]);
+    if (rowInteger((*current)[2]) == 7 || rowFlag((*current)[0]) || rowInteger((*current)[3]) != 0) return IssueOutcome::Unchanged;
+    if (rowInteger((*current)[1]) == 0) return IssueOutcome::NoWarehouse;
+    double materialCost = rowNumber((*current)[4]);
 
     Query ral_stk(connection, "ral_stk", kRalStk);
     ral_stk.setParam("id_app_spec", lineId);

@@ -5,28 +5,10 @@
 #include "reference/contractor_list.h"
 #include "reference/person_list.h"
 #include "ui/application.h"
+#include "ui/directory_list.h"
 #include "ui/box_limits.h"
 
 namespace velt {
-
-namespace {
-
-// A directory list as a chooser: the caller's mode, "Выбрать" as the default button,
-// nothing to add or delete, an empty search box.
-template <class List> void chooseOn(List& list, int tag, Dataset& shared) {
-    list.Tag = tag;
-    shared.open();
-    list.Button2.setCaption("Выбрать");
-    list.defaultButton = &list.Button2;
-    list.Button1.setVisible(false);
-    list.Button3.setVisible(false);
-    list.Edit1.setVisible(true);
-    list.Edit1.setText({});
-    list.showModal();
-    shared.close();
-}
-
-} // namespace
 
 TForm43::TForm43() : Form("TForm43", "Ведение данных (43)") {
     Edit1.setReadOnly(true);
@@ -46,9 +28,9 @@ TForm43::TForm43() : Form("TForm43", "Ведение данных (43)") {
     Button4.onClick = [this] { close(); };
 }
 
-void TForm43::Button1Click() { chooseOn(*forms().Form34, 43, dm().jur_person); }
+void TForm43::Button1Click() { ui::showAsChooser(*forms().Form34, 43, dm().jur_person); }
 
-void TForm43::Button2Click() { chooseOn(*forms().Form5, 43, dm().workers); }
+void TForm43::Button2Click() { ui::showAsChooser(*forms().Form5, 43, dm().workers); }
 
 void TForm43::Button3Click() {
     if (!ui::boxesFit(*this)) return;

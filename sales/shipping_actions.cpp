@@ -25,16 +25,6 @@ const char* const kAllShipped =
 // Quantities are compared to the fourth decimal place, as the line keeps them.
 constexpr double kEpsilon = 1e-9;
 
-long long asId(const std::optional<std::string>& v) {
-    if (!v) return 0;
-    auto n = parseNumber(*v);
-    return n ? (long long)*n : 0;
-}
-double asNumber(const std::optional<std::string>& v) {
-    if (!v) return 0;
-    auto n = parseNumber(*v);
-    return n ? *n : 0;
-}
 std::string param(long long id) { return std::to_string(id); }
 
 struct LockedLine {
@@ -60,14 +50,14 @@ LockedLine lockLine(Connection& connection, long long lineId) {
     if (!row) throw StaleRowError(kRowDeletedMessage);
     LockedLine l;
     l.id = lineId;
-    l.item = asId((*row)[0]);
-    l.paint = asId((*row)[1]);
-    l.document = asId((*row)[2]);
-    l.customer = asId((*row)[3]);
-    l.state = asId((*row)[4]);
-    l.acceptStock = asId((*row)[5]);
+    l.item = rowInteger((*row)[0]);
+    l.paint = rowInteger((*row)[1]);
+    l.document = rowInteger((*row)[2]);
+    l.customer = rowInteger((*row)[3]);
+    l.state = rowInteger((*row)[4]);
+    l.acceptStock = rowInteger((*row)[5]);
     l.price = formatNumberText((*row)[6].value_or("0"));
-    l.left = asNumber((*row)[7]);
+    l.left = rowNumber((*row)[7]);
     return l;
 }
 
@@ -85,16 +75,16 @@ std::pair<LockedLine, LockedRow> lockRowAndLine(Connection& connection, long lon
     auto owner = queryRow(connection, "select so.id_app_spec from stk_stocks.spec_out so where so.id=$1",
                           {param(rowId)});
     if (!owner) throw StaleRowError(kRowDeletedMessage);
-    LockedLine line = lockLine(connection, asId((*owner)[0]));
+    LockedLine line = lockLine(connection, rowInteger((*owner)[0]));
     auto row = queryRow(connection,
                         "select so.id_gds, so.so_state, coalesce(so.cnt_gds, 0), so.id_app_spec "
                         "from stk_stocks.spec_out so where so.id=$1 for update",
                         {param(rowId)});
-    if (!row || asId((*row)[3]) != line.id) throw StaleRowError(kRowDeletedMessage);
+    if (!row || rowInteger((*row)[3]) != line.id) throw StaleRowError(kRowDeletedMessage);
     LockedRow r;
     r.id = rowId;
-    r.item = asId((*row)[0]);
-    r.state = asId((*row)[1]);
+    r.item = rowInteger((*row)[0]);
+    r.state = rowInteger((*row)[1]);
     r.quantity = formatNumberText((*row)[2].value_or("0"));
     return {line, r};
 }

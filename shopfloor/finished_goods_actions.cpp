@@ -16,7 +16,6 @@ namespace velt {
 
 namespace {
 
-long long integer(const std::optional<std::string>& text) { return text ? std::atoll(text->c_str()) : 0; }
 
 double number(const std::optional<std::string>& text) {
     if (!text) return 0;
@@ -89,9 +88,9 @@ Marking MarkFinishedLine(Connection& connection, long long lineId, bool mark, st
     Marking result = Marking::Done;
     if (!line) {
         result = Marking::Gone;
-    } else if (!isCandidate(integer((*line)[0]), number((*line)[1]), integer((*line)[2]))) {
+    } else if (!isCandidate(rowInteger((*line)[0]), number((*line)[1]), rowInteger((*line)[2]))) {
         result = Marking::NotCandidate;
-    } else if ((integer((*line)[2]) == 1) == mark) {
+    } else if ((rowInteger((*line)[2]) == 1) == mark) {
         result = Marking::AlreadySo;
     } else if (mark) {
         // The labour cost as the records are now: a record deleted since the list was read
@@ -130,13 +129,13 @@ FinishedReceipt ReceiveFinishedGoods(Connection& connection, long long orderId, 
     }
     auto lines = queryValue(connection, "select count(*) from stk_stocks.spec_in where id_stock_in=$1", {order},
                             "строки ордера");
-    if (integer(lines) != 0) {
+    if (rowInteger(lines) != 0) {
         result.outcome = FinishedReceipt::Outcome::OrderFilled;
         tx.commit();
         return result;
     }
     result.outcome = FinishedReceipt::Outcome::Received;
-    long long warehouse = integer((*head)[0]);
+    long long warehouse = rowInteger((*head)[0]);
 
     // The lines, locked in the order of their ids: two storekeepers receiving the same line take
     // turns, and the second finds it received.
@@ -153,15 +152,15 @@ FinishedReceipt ReceiveFinishedGoods(Connection& connection, long long orderId, 
     };
     for (int i = 0; i < PQntuples(r); ++i) {
         ReceivedLine l;
-        l.item = integer(cell(i, 1));
-        l.paint = integer(cell(i, 2));
+        l.item = rowInteger(cell(i, 1));
+        l.paint = rowInteger(cell(i, 2));
         l.done = cell(i, 3);
         l.labour = cell(i, 4);
         l.material = cell(i, 5);
         l.cost = cell(i, 6);
-        long long acceptStock = integer(cell(i, 8));
-        l.marked = acceptStock == 1 && isCandidate(integer(cell(i, 7)), number(l.done), acceptStock);
-        found[integer(cell(i, 0))] = l;
+        long long acceptStock = rowInteger(cell(i, 8));
+        l.marked = acceptStock == 1 && isCandidate(rowInteger(cell(i, 7)), number(l.done), acceptStock);
+        found[rowInteger(cell(i, 0))] = l;
     }
 
     // The products, locked in the order of their ids: receipts of one product take turns, so

@@ -46,7 +46,6 @@ double number(const std::optional<std::string>& text) {
     return *n;
 }
 
-long long integer(const std::optional<std::string>& text) { return text ? std::atoll(text->c_str()) : 0; }
 
 // A server number as SQL text (the server writes "." and no grouping); null is 0.
 std::string sqlNumber(const std::optional<std::string>& text) { return text && !text->empty() ? *text : "0"; }
@@ -109,7 +108,7 @@ std::optional<LockedLine> lockLine(Connection& connection, long long lineId) {
                         "select state, cnt-done, id_ral from mnf_app.app_spec where id=$1 for update",
                         {std::to_string(lineId)});
     if (!row) return std::nullopt;
-    return LockedLine{integer((*row)[0]), number((*row)[1]), integer((*row)[2])};
+    return LockedLine{rowInteger((*row)[0]), number((*row)[1]), rowInteger((*row)[2])};
 }
 
 // An operation row of the line, locked, with its operation type's caption.
@@ -134,7 +133,7 @@ std::optional<LockedOperation> lockOperation(Connection& connection, long long l
     sql += " order by to2.orderby for update of to2";
     auto row = queryRow(connection, sql, params);
     if (!row) return std::nullopt;
-    return LockedOperation{number((*row)[0]), integer((*row)[1]), (*row)[2] ? trimmed(*(*row)[2]) : std::string()};
+    return LockedOperation{number((*row)[0]), rowInteger((*row)[1]), (*row)[2] ? trimmed(*(*row)[2]) : std::string()};
 }
 
 // The line's next pending operation row, if any: its done.
@@ -225,9 +224,9 @@ ShiftRefusal changeShiftRecord(Connection& connection, const ShiftRecordChange& 
     auto row = queryRow(connection, "select w_id, kol_vo, smena, data from accounts_dep.smena where id=$1",
                         {std::to_string(change.shown.id)});
     if (!row) throw StaleRowError(kRowDeletedMessage);
-    int previous = int(integer((*row)[0]));
+    int previous = int(rowInteger((*row)[0]));
     double pieces = number((*row)[1]);
-    int shift = int(integer((*row)[2]));
+    int shift = int(rowInteger((*row)[2]));
     auto date = (*row)[3] ? DateTime::parse(*(*row)[3]) : std::nullopt;
     if (change.defects > pieces) return {kTooManyDefectsMessage};
 
@@ -251,13 +250,13 @@ void deleteShiftRecord(Connection& connection, long long recordId) {
     const Row& r = *row;
     // Received into the finished-goods warehouse meanwhile.
     if (r[4] && trimmed(*r[4]) == "ok") throw StaleRowError(kRowChangedMessage);
-    int worker = int(integer(r[0]));
-    int shift = int(integer(r[1]));
+    int worker = int(rowInteger(r[0]));
+    int shift = int(rowInteger(r[1]));
     auto date = r[2] ? DateTime::parse(*r[2]) : std::nullopt;
     std::string pieces = sqlNumber(r[3]);
-    long long operationId = integer(r[5]);
-    long long lineId = integer(r[6]);
-    long long materialId = integer(r[7]);
+    long long operationId = rowInteger(r[5]);
+    long long lineId = rowInteger(r[6]);
+    long long materialId = rowInteger(r[7]);
 
     auto line = lockLine(connection, lineId);
     auto operation = line ? lockOperation(connection, lineId, operationId, std::nullopt) : std::nullopt;
@@ -292,7 +291,7 @@ BrigadeAdd addBrigadeMember(Connection& connection, long long recordId, int pers
     auto record = queryRow(connection, "select w_id from accounts_dep.smena where id=$1 for update",
                            {std::to_string(recordId)});
     if (!record) return BrigadeAdd::Failed;
-    if (integer((*record)[0]) == personId) return BrigadeAdd::AlreadyListed;
+    if (rowInteger((*record)[0]) == personId) return BrigadeAdd::AlreadyListed;
     if (queryRow(connection, "select 1 from accounts_dep.person_temp where id_smena=$1 and id_person=$2",
                  {std::to_string(recordId), std::to_string(personId)}))
         return BrigadeAdd::AlreadyListed;

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "data/dataset.h"
 #include "ui/form.h"
 
 namespace velt::ui {
@@ -36,5 +37,21 @@ void applySearch(Dataset& dataset, const std::string& field, const std::string& 
 // (or the one given), as lists do after a change.
 void reopenAt(Dataset& dataset, int recNo);
 inline void reopenKeepingRow(Dataset& dataset) { reopenAt(dataset, dataset.recNo()); }
+
+// Shows a directory list (its Button1 "Добавить", Button2 "Изменить", Button3 "Удалить",
+// search box Edit1) as a chooser in the caller's mode: "Выбрать" as the default button,
+// nothing to add or delete, an empty search box, its shared dataset open while it is shown.
+template <class List> void showAsChooser(List& list, int tag, Dataset& shared) {
+    list.Tag = tag;
+    shared.open();
+    list.Button2.setCaption("Выбрать");
+    list.defaultButton = &list.Button2;
+    list.Button1.setVisible(false);
+    list.Button3.setVisible(false);
+    list.Edit1.setVisible(true);
+    list.Edit1.setText({});
+    list.showModal();
+    shared.close();
+}
 
 } // namespace velt::ui
