@@ -7,4 +7,5 @@ list(APPEND VELT_WINDOW_SOURCES
   supply/purchase_line_editor.cpp
   supply/price_dialog.cpp
   supply/purchase_line_chooser.cpp
+  supply/demand.cpp
 )
