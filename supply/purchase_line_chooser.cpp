@@ -29,7 +29,7 @@ TForm65::TForm65() : Form("TForm65", "Заявки на закупку (65)"), p
     DBGridEh1.setDataset(&purchase_spec);
     DBGridEh1.multiSelect = true;
     DBGridEh1.setColumns({
-        {"Наименование", "ii_s_caption"},
+        {.title = "Наименование", .field = "ii_s_caption", .width = 30},
         {"Ед. изм.", "msm_s_caption"},
         {"Количество", "cnt"},
         {"Заявка", "id_purchase_doc"},

@@ -39,19 +39,19 @@ TForm62::TForm62() : Form("TForm62", "Заявка на закупку (62)"), p
     DBText3.setSource(&docs, "s_person_caption");
     DBText4.setSource(&docs, "d_in");
     for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &DBText1, &Label2, &DBText2, &Label3, &DBText3,
-                                                              &Label4, &DBText4, &Label5})
+                                                              &Label4, &DBText4})
         c->setParentGroup(&GroupBox1);
     GroupBox1.body = {ui::LayoutNode::Kind::Fields,
-                      {Label1, DBText1, Label2, DBText2, Label3, DBText3, Label4, DBText4, Label5, ui::stretch()}};
+                      {Label1, DBText1, Label2, DBText2, Label3, DBText3, Label4, DBText4}};
     DBGridEh1.setDataset(&purchase_spec);
     DBGridEh1.setColumns({
-        {"МТР", "ii_s_caption"},
+        {.title = "МТР", .field = "ii_s_caption", .width = 30},
         {.title = "Количество", .field = "cnt", .cellButton = true},
         {"Ед. изм.", "msm_s_caption"},
         {.title = "Цена", .field = "gds_price", .cellButton = true},
         {"Состояние", "s_state"},
     });
-    layout = ui::column({GroupBox1, DBGridEh1, ui::row({Button1, Button3, ui::stretch(), Button4})});
+    layout = ui::column({GroupBox1, Label5, DBGridEh1, ui::row({Button1, Button3, ui::stretch(), Button4})});
     defaultButton = &Button1;
     cancelButton = &Button4;
     Button1.onClick = [this] { Button1Click(); };

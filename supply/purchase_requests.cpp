@@ -31,7 +31,7 @@ TForm60::TForm60() : Form("TForm60", "Завки на закупку (60)") {
     DBGridEh1.setColumns({
         {"№ заявки", "id"},
         {"Исполнитель", "s_person_caption"},
-        {.title = "Контрагент", .field = "s_jp_caption", .cellButton = true},
+        {.title = "Контрагент", .field = "s_jp_caption", .cellButton = true, .width = 30},
         {"Дата поставки", "d_in"},
         {"Дата заведения", "d_date"},
         {"Сумма", "all_price"},
