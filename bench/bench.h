@@ -38,5 +38,6 @@ void shiftBenchmarks();
 void startupBenchmark(const std::string& binaryDir);
 void gridBenchmark();
 void registerActionBenchmarks();
+void demandBenchmarks();
 
 } // namespace velt::bench
