@@ -269,7 +269,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewLine, ::testing::Values(
     NewLineCase{"SameItemTwice", "Лист 2 мм", "1", "5", {std::string("Ошибка: ") + kDuplicate}, {}, true},
     NewLineCase{"PriceZero", "Уголок 40х40", "1", "0", {}, {}, true},
     NewLineCase{"NoItem", "", "1", "5", {std::string("Ошибка: ") + kAllFields}, {}, true},
-    NewLineCase{"NoQuantity", "Уголок 40х40", "", "5", {std::string("Ошибка: ") + kAllFields}, {}, true}),
+    NewLineCase{"NoQuantity", "Уголок 40х40", "", "5", {std::string("Ошибка: ") + kAllFields}, {}, true},
+    // The box takes no more whole digits than the column holds.
+    NewLineCase{"PriceLongerThanTheColumn", "Уголок 40х40", "1", "123456789012", {},
+                {"INSERT INTO stk_purchase.purchase_spec(id_gds, cnt, id_purchase_doc, gds_price, cnt_need)VALUES(103, "
+                 "1, 300, 12345678901, 1)"},
+                false},
+    NewLineCase{"NotANumber", "Уголок 40х40", "1,2,3", "5", {"Ошибка: '1,2,3' не является числом"}, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Purchases, TheRequestsSumFollowsItsLines) {
