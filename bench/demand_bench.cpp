@@ -73,7 +73,7 @@ void demandBenchmarks() {
     }
     // Taken in turns, so that whatever else the machine does weighs on both alike.
     std::vector<double> smallTimes, largeTimes;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 31; ++i) {
         smallTimes.push_back(millis([&] { small.open(); }));
         largeTimes.push_back(millis([&] { large.open(); }));
     }
