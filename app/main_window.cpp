@@ -104,9 +104,13 @@ void TForm1::updateMenu() {
     bind(N6, *f.Form8, [&d] { d.operation_type.open(); }, [&d] { d.operation_type.close(); }, true, true);
     bind(N4, *f.Form4, [&d] { d.proc_tech.open(); }, [&d] { d.proc_tech.close(); }, true, true);
     bind(N20, *f.Form35, [&d] { d.role.open(); }, [&d] { d.role.close(); }, true, true);
-    // The screens below open and close their own queries once they are built.
-    bind(N30, *f.Form59, {}, {});
-    bind(N31, *f.Form60, {}, {});
+    bind(N30, *f.Form59, [&f] { f.Form59->gds_needed.open(); }, [&f] { f.Form59->gds_needed.close(); });
+    bind(N31, *f.Form60,
+         [&f] {
+             f.Form60->purchase_doc.close();
+             f.Form60->purchase_doc.open();
+         },
+         [&f] { f.Form60->purchase_doc.close(); });
     bind(N15, *f.Form36,
          [&d] {
              d.stock.open();

@@ -39,5 +39,6 @@ void startupBenchmark(const std::string& binaryDir);
 void gridBenchmark();
 void registerActionBenchmarks();
 void productionBenchmarks();
+void demandBenchmarks();
 
 } // namespace velt::bench

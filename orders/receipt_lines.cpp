@@ -4,6 +4,7 @@
 #include "data/row_access.h"
 #include "orders/receipt_line_editor.h"
 #include "orders/stock_actions.h"
+#include "supply/purchase_line_chooser.h"
 #include "ui/application.h"
 #include "ui/directory_list.h"
 
@@ -51,9 +52,9 @@ TForm38::TForm38() : Form("TForm38", "Ведение спецификаций (3
     layout = ui::column({GroupBox1, DBGridEh1, ui::row({Button1, Button2, Button3, ui::stretch(), Button4})});
     defaultButton = &Button3;
     cancelButton = &Button4;
-    Button3.setEnabled(false);
     Button1.onClick = [this] { Button1Click(); };
     Button2.onClick = [this] { Button2Click(); };
+    Button3.onClick = [this] { Button3Click(); };
     Button4.onClick = [this] { Button4Click(); };
     DBGridEh1.onDblClick = [this] { DBGridEh1DblClick(); };
 }
@@ -111,6 +112,14 @@ void TForm38::Button2Click() {
     ui::reopenAt(spec_in, 0);
     if (!spec_in.isEmpty()) spec_in.setRecNo(rec);
     if (done == Deletion::Refused) ui::MessageBox(kLineAccepted, "Ошибка", ui::Icon::Stop);
+}
+
+void TForm38::Button3Click() {
+    TForm65& chooser = *forms().Form65;
+    chooser.purchase_spec.close();
+    chooser.purchase_spec.open();
+    chooser.showModal();
+    chooser.purchase_spec.close();
 }
 
 void TForm38::Button4Click() {

@@ -29,7 +29,7 @@ public:
     ui::Grid& DBGridEh1 = add<ui::Grid>("DBGridEh1");
     ui::Button& Button1 = add<ui::Button>("Button1", "Добавить");
     ui::Button& Button2 = add<ui::Button>("Button2", "Удалить");
-    // The purchase lines being bought; off until their window is built.
+    // The purchase lines being bought, to take into this order.
     ui::Button& Button3 = add<ui::Button>("Button3", "Заявка");
     ui::Button& Button4 = add<ui::Button>("Button4", "Выход");
 
@@ -40,6 +40,7 @@ public:
 
     void Button1Click();
     void Button2Click();
+    void Button3Click();
     void Button4Click();
     // Accepts the current line into stock.
     void DBGridEh1DblClick();

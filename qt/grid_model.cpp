@@ -81,6 +81,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         if (auto c = grid_.rowBackground(row)) return QBrush(toQColor(*c));
         return {};
     case Qt::ForegroundRole:
+        if (auto c = grid_.rowForeground(row)) return QBrush(toQColor(*c));
         if (auto c = grid_.rowBackground(row)) return QBrush(textOn(toQColor(*c)));
         return {};
     default: return {};

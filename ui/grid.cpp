@@ -1,6 +1,9 @@
 #include "ui/grid.h"
 
+#include <cstdio>
+
 #include "data/db_error.h"
+#include "data/values.h"
 #include "ui/form.h"
 
 namespace velt::ui {
@@ -79,6 +82,19 @@ std::string Grid::cellText(int row, int column) const {
     int c = dataset_->fieldIndex(columns[column].field);
     if (c < 0) return {};
     if (columns[column].checkBox) return cellChecked(row, column) ? "[x]" : "[ ]";
+    int decimals = columns[column].decimals;
+    if (decimals >= 0 && !dataset_->isNullAt(row, c)) {
+        if (auto value = parseNumber(dataset_->textAt(row, c))) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.*f", decimals, *value);
+            std::string text = buffer;
+            for (char& ch : text)
+                if (ch == '.') ch = ',';
+            // A value that rounds to nothing shows no sign.
+            if (text.starts_with('-') && text.find_first_not_of("-0,") == std::string::npos) text.erase(0, 1);
+            return text;
+        }
+    }
     return dataset_->textAt(row, c);
 }
 
@@ -93,6 +109,11 @@ bool Grid::cellChecked(int row, int column) const {
 std::optional<Color> Grid::rowBackground(int row) const {
     if (!rowColor || !dataset_ || !dataset_->isActive() || row < 0 || row >= rowCount()) return std::nullopt;
     return rowColor(RowView(*dataset_, row));
+}
+
+std::optional<Color> Grid::rowForeground(int row) const {
+    if (!rowTextColor || !dataset_ || !dataset_->isActive() || row < 0 || row >= rowCount()) return std::nullopt;
+    return rowTextColor(RowView(*dataset_, row));
 }
 
 std::vector<int> Grid::selectedRows() const {

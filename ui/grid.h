@@ -17,6 +17,7 @@ struct GridColumn {
     bool cellButton = false;  // an ellipsis button in the cell
     bool visible = true;
     int width = 0;            // characters; 0: the renderer decides
+    int decimals = -1;        // a number shown with this many fractional digits; -1: as it is
 };
 
 // One visible row of a grid's dataset, read without moving the dataset's cursor.
@@ -52,11 +53,14 @@ public:
     std::function<void(int column)> onCellButton;
     // Background of a row; nothing for the standard colour.
     std::function<std::optional<Color>(const RowView&)> rowColor;
+    // Text colour of a row; nothing for a colour that reads well on its background.
+    std::function<std::optional<Color>(const RowView&)> rowTextColor;
 
     // The shown text of a cell (visible row, column of `columns`).
     std::string cellText(int row, int column) const;
     bool cellChecked(int row, int column) const;
     std::optional<Color> rowBackground(int row) const;
+    std::optional<Color> rowForeground(int row) const;
     int rowCount() const;
     int currentRow() const;  // 0-based, -1 when none
     // Rows chosen in a multi-select grid (0-based visible rows); the current row otherwise.

@@ -342,8 +342,8 @@ TEST_F(StockWindows, LinesShowTheOrderAndPaintThoseNotInStock) {
                       (Rows{"160", "02.03.2026", "123", "ООО «Металлбаза»", "Склад сырья"}));
             EXPECT_EQ(shown(w.DBGridEh1), (Rows{"Лист 2 мм | 10 | кг | 5 | 50 | no", "Труба 20х20 | 4 | м | 25 | 100 | no"}));
             EXPECT_EQ(red(w.DBGridEh1), (std::vector<bool>{true, true}));
-            // Lines from purchasing come with their own window.
-            EXPECT_FALSE(w.Button3.isEnabled());
+            // Lines from purchasing are taken through their own window.
+            EXPECT_TRUE(w.Button3.isEnabled());
             w.Button4.click();
         });
         EXPECT_FALSE(lines().spec_in.isActive());

@@ -125,6 +125,13 @@ TEST_F(QtGridModel, RowColoursAreReadBlueGreenRed) {
     QColor onBlue = model.data(model.index(2, 1), Qt::ForegroundRole).value<QBrush>().color();
     EXPECT_LT(onPink.lightness(), 80) << "dark text on a light row";
     EXPECT_GT(onBlue.lightness(), 180) << "light text on a dark row";
+    // A grid that names its text colour gets it, whatever the background.
+    form.DBGridEh1.rowTextColor = [](const ui::RowView& row) -> std::optional<ui::Color> {
+        if (row.row() == 1) return ui::Color(128);
+        return std::nullopt;
+    };
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::ForegroundRole).value<QBrush>().color(), QColor(128, 0, 0));
+    EXPECT_GT(model.data(model.index(2, 1), Qt::ForegroundRole).value<QBrush>().color().lightness(), 180);
 }
 
 TEST_F(QtGridModel, ResetsWhenTheDatasetIsSortedOrReopened) {

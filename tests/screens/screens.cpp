@@ -27,6 +27,9 @@
 #include "shopfloor/finished_receipt_lines.h"
 #include "shopfloor/finished_receipts.h"
 #include "shopfloor/finished_stock.h"
+#include "supply/demand.h"
+#include "supply/purchase_lines.h"
+#include "supply/purchase_requests.h"
 #include "qt/screenshot.h"
 #include "reference/department_list.h"
 #include "reference/item_editor.h"
@@ -153,6 +156,28 @@ int main(int argc, char** argv) {
                 rows.FormActivate();
             });
         }
+        shot(*forms.Form62, "purchase_lines.png", [&] {
+            // The demo plant has no purchase request yet: one is written for the picture and
+            // rolled back once its rows are loaded.
+            velt::Transaction tx(d.ADO_DB);
+            d.ADO_DB.run(
+                "insert into stk_purchase.purchase_doc(id, id_jur_person, id_person, d_in)"
+                " select 9001, jp.id, p.id, current_date + 5 from cmn_contractor.jur_person jp, cmn_contractor.person p"
+                " where jp.s_caption = 'ООО «МеталлСнаб»' order by p.id limit 1;"
+                "insert into stk_purchase.purchase_spec(id_purchase_doc, id_gds, id_item, cnt, cnt_need, gds_price, state)"
+                " select 9001, ii.id, ii.id, v.cnt, v.cnt, v.price, v.state"
+                " from (values ('Уголок 40х40х4', 120, 195.0, 1), ('Лист г/к 2 мм Ст3', 80, 78.5, 0),"
+                " ('RAL 3020 Транспортный красный', 25, 640.0, 2)) v(marka, cnt, price, state)"
+                " join cmn_inventory_items.inventory_items ii on ii.marka = v.marka");
+            velt::TForm60& list = *forms.Form60;
+            list.purchase_doc.open();
+            list.purchase_doc.locate("id", 9001LL);
+            velt::TForm62& lines = *forms.Form62;
+            lines.PurchaseDocId = 9001;
+            lines.purchase_spec.setParam("id_purchase_doc", 9001LL);
+            lines.purchase_spec.open();
+        });
+        shot(*forms.Form59, "demand.png", [&] { forms.Form59->gds_needed.open(); });
         // Every window's view builds, not only those pictured.
         for (velt::ui::Form* form : app.forms()) {
             try {
