@@ -3,7 +3,6 @@
 #include "app/build_stamp.h"
 #include "app/forms.h"
 #include "app/login.h"
-#include "app/placeholder.h"
 #include "orders/current_production.h"
 #include "orders/production_requests.h"
 #include "orders/raw_stock.h"
@@ -79,7 +78,6 @@ TForm1::TForm1()
 
 void TForm1::bind(ui::MenuItem& menuItem, ui::Form& target, std::function<void()> before, std::function<void()> after,
                   bool showButtons, bool tagZero) {
-    menuItem.setEnabled(isBuilt(target));
     menuItem.onClick = [&target, before, after, showButtons, tagZero] {
         if (tagZero) target.Tag = 0;
         if (before) before();

@@ -3,7 +3,6 @@
 #include "app/build_stamp.h"
 #include "app/login.h"
 #include "app/main_window.h"
-#include "app/placeholder.h"
 #include "orders/raw_stock.h"
 #include "reference/department_list.h"
 #include "tests/support/app_fixture.h"
@@ -14,7 +13,7 @@ namespace {
 
 class Startup : public test::AppTest {};
 
-TEST_F(Startup, WindowsAreCreatedOnceInStartOrderAndUnbuiltOnesKeepTheirMenuOff) {
+TEST_F(Startup, WindowsAreCreatedOnceInStartOrderAndTheMenuOpensThem) {
     makeForms({}, false);
     std::vector<std::string> names;
     for (auto* f : ui::Application::instance().forms()) names.push_back(f->name());
@@ -30,7 +29,11 @@ TEST_F(Startup, WindowsAreCreatedOnceInStartOrderAndUnbuiltOnesKeepTheirMenuOff)
     EXPECT_FALSE(main.N11.isVisible());
     EXPECT_FALSE(main.N7.isVisible());
     EXPECT_TRUE(main.N28.isEnabled());
-    EXPECT_EQ(main.N19.isEnabled(), isBuilt(*forms->Form30));
+    // Every window is built: every visible command of the menu is on before the login decides
+    // about "Справочники".
+    for (ui::MenuItem* item : {&main.N19, &main.N3, &main.N15, &main.N14, &main.N25, &main.N26, &main.N27, &main.N17,
+                               &main.N32, &main.N30, &main.N31})
+        EXPECT_TRUE(item->isEnabled()) << item->name();
     EXPECT_TRUE(main.Timer1.isTimerEnabled());
     EXPECT_EQ(main.Timer1.interval(), 30000);
     EXPECT_FALSE(forms->Form23->Timer1.isTimerEnabled());
