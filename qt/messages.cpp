@@ -55,10 +55,11 @@ ui::Answer showMessage(const std::string& text, const std::string& caption, ui::
     box.setTextFormat(Qt::PlainText);
     std::vector<std::pair<QAbstractButton*, ui::Answer>> shown;
     ui::Answer onEscape = escapeAnswer(buttons);
+    bool destructive = ui::isDestructiveQuestion(text, caption, buttons);
     for (const auto& b : messageButtons(buttons)) {
         QPushButton* pb = box.addButton(b.text, b.role);
         shown.emplace_back(pb, b.answer);
-        if (shown.size() == 1) box.setDefaultButton(pb);
+        if (destructive ? b.answer == ui::Answer::No : shown.size() == 1) box.setDefaultButton(pb);
         if (b.answer == onEscape) box.setEscapeButton(pb);
     }
     box.exec();

@@ -43,4 +43,12 @@ Key keyFromName(const std::string& name) {
     return Key::None;
 }
 
+bool isDestructiveQuestion(const std::string& text, const std::string& caption, Buttons buttons) {
+    if (buttons != Buttons::YesNo) return false;
+    if (caption == "Удаление") return true;
+    for (const char* verb : {"Удалить", "Очистить", "Будут удалены"})
+        if (text.rfind(verb, 0) == 0) return true;
+    return false;
+}
+
 } // namespace velt::ui

@@ -29,6 +29,9 @@ public:
 const char* iconName(Icon icon);        // "stop", "question", "information", "warning", "none"
 const char* answerText(Answer answer);  // "Да", "Нет", "OK", "Отмена"
 const char* keyName(Key key);
+// A question whose "Да" deletes or clears ("Удаление" questions, "Очистить базу?"): its default
+// answer is "Нет", so that an Enter pressed by habit destroys nothing.
+bool isDestructiveQuestion(const std::string& text, const std::string& caption, Buttons buttons);
 Key keyFromName(const std::string& name);  // Key::None when unknown
 
 } // namespace velt::ui

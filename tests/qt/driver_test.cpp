@@ -82,6 +82,29 @@ TEST_F(QtDriverTest, MessageReturnsTheAnswerOfTheButtonPressed) {
     EXPECT_EQ(shown, (QStringList{QString::fromUtf8("Да"), QString::fromUtf8("Нет")}));
 }
 
+// One Enter pressed by habit must not delete or clear anything: such questions default to "Нет";
+// other questions keep "Да" first.
+TEST_F(QtDriverTest, EnterOnAQuestionThatDestroysAnswersNo) {
+    struct Case {
+        const char* text;
+        const char* caption;
+        ui::Answer onEnter;
+    };
+    const Case cases[] = {{"Удалить строку?", "Удаление", ui::Answer::No},
+                          {"Очистить базу?", "Ошибка", ui::Answer::No},
+                          {"Будут удалены все работы по данной номенклатуре!!!", "Удаление", ui::Answer::No},
+                          {"Цена НИЖЕ себестоимости! Продолжить?", "Сообщение", ui::Answer::Yes}};
+    for (const Case& c : cases) {
+        QObject scope;
+        QTimer::singleShot(0, &scope, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->defaultButton()->click();
+        });
+        EXPECT_EQ(ui::MessageBox(c.text, c.caption, ui::Icon::Question, ui::Buttons::YesNo), c.onEnter) << c.text;
+    }
+}
+
 // ---- styles ----
 
 TEST_F(QtDriverTest, OffersExactlyItsThreeStylesAndAppliesEach) {
