@@ -23,7 +23,6 @@ const char* const kReceiptItems =
     "left join mnf_operation.operation_state os on os.id = ii.id_type where ii.id_type != 1 and ii.id<>0 order by "
     "ii.marka";
 
-void stop(const std::string& text) { ui::MessageBox(text, "Ошибка", ui::Icon::Stop); }
 
 } // namespace
 
@@ -76,21 +75,21 @@ void TForm40::Button2Click() {
     std::string quantity = trimmed(Edit2.text());
     std::string price = trimmed(Edit3.text());
     if (trimmed(Edit1.text()).empty() || ItemId <= 0 || quantity.empty() || price.empty()) {
-        stop("Все поля должны быть заполнены!");
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     std::string q, p;
     try {
         q = dm().NormalizeDecimal(quantity);
     } catch (const ConversionError&) {
-        stop("В поле «Количество» должно быть число.");
+        ui::Refuse("В поле «Количество» должно быть число.");
         Edit2.setFocus();
         return;
     }
     try {
         p = dm().NormalizeDecimal(price);
     } catch (const ConversionError&) {
-        stop("В поле «Цена» должно быть число.");
+        ui::Refuse("В поле «Цена» должно быть число.");
         Edit3.setFocus();
         return;
     }

@@ -10,12 +10,6 @@
 
 namespace velt {
 
-namespace {
-
-void stop(const std::string& text) { ui::MessageBox(text, "Ошибка", ui::Icon::Stop); }
-
-} // namespace
-
 TForm7::TForm7()
     : Form("TForm7", "Ведение (7)"),
       nomenclature(dm().ADO_DB, "nomenclature", "select * from cmn_inventory_items.nomenclature order by s_caption"),
@@ -71,17 +65,17 @@ void TForm7::Button1Click() {
     if (!ui::boxesFit(*this)) return;
     std::string name = trimmed(Edit1.text());
     if (name.empty()) {
-        stop("Все поля должны быть заполнены!");
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     // Without these the row would be written with a type or unit nobody chose.
     if (!cb_operation_state.hasKey()) {
-        stop("Выберите тип ТМЦ в поле «Тип».");
+        ui::Refuse("Выберите тип ТМЦ в поле «Тип».");
         cb_operation_state.setFocus();
         return;
     }
     if (!cb_msm.hasKey()) {
-        stop("Выберите единицу измерения в поле «Ед. изм.».");
+        ui::Refuse("Выберите единицу измерения в поле «Ед. изм.».");
         cb_msm.setFocus();
         return;
     }
@@ -96,7 +90,7 @@ void TForm7::Button1Click() {
         try {
             n.sql = dm().NormalizeDecimal(trimmed(n.box->text()));
         } catch (const ConversionError&) {
-            stop(std::string("В поле «") + n.label + "» должно быть число.");
+            ui::Refuse(std::string("В поле «") + n.label + "» должно быть число.");
             n.box->setFocus();
             return;
         }

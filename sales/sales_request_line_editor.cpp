@@ -23,7 +23,6 @@ const char* const kProductsText =
     "ii.id=pt2.id_inventory_items left join cmn_inventory_items.inventory_items ii2 on ii2.id=pt2.id_gds where "
     "ii.id_type <> 0 and ii.id <> 0 order by ii.marka";
 
-void refuse(const char* text) { ui::MessageBox(text, "Ошибка", ui::Icon::Stop); }
 
 } // namespace
 
@@ -105,7 +104,7 @@ void TForm44::Button2Click() {
     if (!ui::boxesFit(*this)) return;
     std::string quantity = trimmed(Edit2.text()), priceText = trimmed(Edit3.text());
     if (trimmed(Edit1.text()).empty() || quantity.empty() || priceText.empty()) {
-        refuse("Все поля должны быть заполнены!");
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     TDataModule6& d = dm();
@@ -113,13 +112,13 @@ void TForm44::Button2Click() {
     std::string cnt = d.NormalizeDecimal(quantity), price = d.NormalizeDecimal(priceText);
     long long requestId = forms().Form42->RequestId;
     if (onRequest(requestId)) {
-        refuse("Такая позиция есть в спецификации!");
+        ui::Refuse("Такая позиция есть в спецификации!");
         return;
     }
     bool painted = ItemRal != 0;
     std::string paint = painted ? DBLookupComboBox1.listedKeyOrZero() : "0";
     if (painted && paint == "0") {
-        refuse("Необходимо указать RAL!");
+        ui::Refuse("Необходимо указать RAL!");
         return;
     }
     auto priceValue = parseNumber(priceText);
@@ -133,7 +132,7 @@ void TForm44::Button2Click() {
             return;
         // The answer took its time: the same product may have been put on the request meanwhile.
         if (onRequest(requestId)) {
-            refuse("Такая позиция есть в спецификации!");
+            ui::Refuse("Такая позиция есть в спецификации!");
             return;
         }
     }

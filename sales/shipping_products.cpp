@@ -37,7 +37,6 @@ const char* const kLinesText =
     "left join cmn_contractor.jur_person jp on jp.id = ad.id_jur_person\n"
     "where as1.master_id >=0 and (state=3 or state=4) and as1.shipped<as1.done and as1.accept_stock =2";
 
-void refuse(const char* text) { ui::MessageBox(text, "Ошибка", ui::Icon::Stop); }
 
 } // namespace
 
@@ -86,7 +85,7 @@ void TForm70::Button1Click() {
     bool onRequest = !ii_in_spec.isEmpty();
     ii_in_spec.close();
     if (onRequest) {
-        refuse(kAlreadyOnRequestMessage);
+        ui::Refuse(kAlreadyOnRequestMessage);
         return;
     }
     Quantity = 0;
@@ -96,11 +95,11 @@ void TForm70::Button1Click() {
     // The entry was open a while: the action checks again on the locked line and request.
     switch (PutOnShippingRequest(dm().ADO_DB, rows.ShippingRequestId, lineId, Quantity, dm().DbDecimalSeparator)) {
     case PutOutcome::AlreadyOnRequest:
-        refuse(kAlreadyOnRequestMessage);
+        ui::Refuse(kAlreadyOnRequestMessage);
         ui::reopenKeepingRow(app_spec);
         return;
     case PutOutcome::TooMuch:
-        refuse(kTooMuchMessage);
+        ui::Refuse(kTooMuchMessage);
         ui::reopenKeepingRow(app_spec);
         return;
     case PutOutcome::Put: break;

@@ -17,11 +17,6 @@ namespace velt {
 namespace {
 
 
-double number(const std::optional<std::string>& text) {
-    if (!text) return 0;
-    return parseNumber(*text).value_or(0);
-}
-
 // A number the server sent, as a composed statement carries it.
 std::string sqlNumber(const std::optional<std::string>& serverText, std::string_view separator) {
     return NormalizeDecimal(formatNumberText(serverText.value_or("0")), separator);
@@ -88,7 +83,7 @@ Marking MarkFinishedLine(Connection& connection, long long lineId, bool mark, st
     Marking result = Marking::Done;
     if (!line) {
         result = Marking::Gone;
-    } else if (!isCandidate(rowInteger((*line)[0]), number((*line)[1]), rowInteger((*line)[2]))) {
+    } else if (!isCandidate(rowInteger((*line)[0]), rowNumber((*line)[1]), rowInteger((*line)[2]))) {
         result = Marking::NotCandidate;
     } else if ((rowInteger((*line)[2]) == 1) == mark) {
         result = Marking::AlreadySo;
@@ -159,7 +154,7 @@ FinishedReceipt ReceiveFinishedGoods(Connection& connection, long long orderId, 
         l.material = cell(i, 5);
         l.cost = cell(i, 6);
         long long acceptStock = rowInteger(cell(i, 8));
-        l.marked = acceptStock == 1 && isCandidate(rowInteger(cell(i, 7)), number(l.done), acceptStock);
+        l.marked = acceptStock == 1 && isCandidate(rowInteger(cell(i, 7)), rowNumber(l.done), acceptStock);
         found[rowInteger(cell(i, 0))] = l;
     }
 

@@ -10,12 +10,6 @@
 
 namespace velt {
 
-namespace {
-
-void refuse(const char* text) { ui::MessageBox(text, "Ошибка", ui::Icon::Stop); }
-
-} // namespace
-
 TForm66::TForm66() : Form("TForm66", "Ведение цены (66)") {
     Edit1.setKeyFilter(ui::KeyFilter::DecimalComma);
     Label7.setParentGroup(&GroupBox1);
@@ -32,7 +26,7 @@ void TForm66::Button1Click() {
     if (!ui::boxesFit(*this)) return;
     std::string typed = trimmed(Edit1.text());
     if (typed.empty()) {
-        refuse("Цена не может быть 0");
+        ui::Refuse("Цена не может быть 0");
         return;
     }
     Query& lines = forms().Form62->purchase_spec;
@@ -49,7 +43,7 @@ void TForm66::Button1Click() {
         done = SetPurchaseLinePrice(d.ADO_DB, id, value);
     }
     if (done == PurchaseLineOutcome::BelowNeed) {
-        refuse("Количество не может быть меньше потребности");
+        ui::Refuse("Количество не может быть меньше потребности");
         return;
     }
     int rec = lines.recNo();
@@ -58,8 +52,8 @@ void TForm66::Button1Click() {
     if (!lines.isEmpty()) lines.setRecNo(rec);
     close();
     // What happened to the line meanwhile is told after the list shows it as it is.
-    if (done == PurchaseLineOutcome::InStock) refuse("Строка уже на складе: её цена и количество не меняются.");
-    if (done == PurchaseLineOutcome::Gone) refuse(kRowDeletedMessage);
+    if (done == PurchaseLineOutcome::InStock) ui::Refuse("Строка уже на складе: её цена и количество не меняются.");
+    if (done == PurchaseLineOutcome::Gone) ui::Refuse(kRowDeletedMessage);
 }
 
 } // namespace velt

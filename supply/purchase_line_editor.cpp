@@ -25,7 +25,6 @@ const char* const kBoughtItemsText =
     "ii.id=pt2.id_inventory_items left join cmn_inventory_items.inventory_items ii2 on ii2.id=pt2.id_gds where "
     "(ii.id_type = 3 or ii.id_type = 0) and ii.id<>0 order by ii.marka";
 
-void refuse(const char* text) { ui::MessageBox(text, "Ошибка", ui::Icon::Stop); }
 
 } // namespace
 
@@ -74,7 +73,7 @@ void TForm63::Button1Click() {
     if (!ui::boxesFit(*this)) return;
     std::string quantity = trimmed(Edit3.text()), priceText = trimmed(Edit1.text());
     if (trimmed(Edit2.text()).empty() || quantity.empty() || priceText.empty()) {
-        refuse("Все поля должны быть заполнены!");
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     TDataModule6& d = dm();
@@ -87,11 +86,11 @@ void TForm63::Button1Click() {
     double written = Tag == 1 ? *priceValue : 0;
     PurchaseLineOutcome done = AddPurchaseLine(d.ADO_DB, lines.PurchaseDocId, PurchaseItemId, cnt, written, price);
     if (done == PurchaseLineOutcome::Duplicate) {
-        refuse("Такая позиция есть в спецификации!");
+        ui::Refuse("Такая позиция есть в спецификации!");
         return;
     }
     if (done == PurchaseLineOutcome::Gone) {
-        refuse(kRowDeletedMessage);
+        ui::Refuse(kRowDeletedMessage);
         return;
     }
     // Without a price nothing was written and the dialog stays.

@@ -81,5 +81,7 @@ private:
 
 // Shorthand for windows: Application::instance().message(…).
 Answer MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons = Buttons::Ok);
+// A refusal as the windows show it: caption "Ошибка", stop icon, OK.
+inline void Refuse(const std::string& text) { MessageBox(text, "Ошибка", Icon::Stop); }
 
 } // namespace velt::ui
