@@ -8,6 +8,7 @@
 #include "ui/grid.h"
 #include "ui/layout.h"
 #include "ui/menu.h"
+#include "ui/printout.h"
 
 namespace velt::ui {
 
@@ -37,6 +38,8 @@ public:
     // Fired when the form is shown and when it closes.
     virtual void FormActivate() {}
     virtual void FormClose() {}
+    // What the window puts on paper; false when it prints nothing (or nothing now).
+    virtual bool printout(Printout& out) const { (void)out; return false; }
 
     template <class T, class... Args> T& add(Args&&... args) {
         auto c = std::make_unique<T>(*this, std::forward<Args>(args)...);
