@@ -119,6 +119,14 @@ Answer Application::message(const std::string& text, const std::string& caption,
     return a;
 }
 
+void Application::printPreview(Form& form) {
+    Printout printout;
+    if (!form.printout(printout)) return;
+    suspend();
+    driver().printPreview(form, printout);
+    resume();
+}
+
 void Application::showError(const std::string& text) {
     // The server's first line is its message; the rest (statement position) helps nobody at the counter.
     std::string shown = text;

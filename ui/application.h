@@ -36,6 +36,9 @@ public:
     // The default exception display.
     void showError(const std::string& text);
     void showModal(Form& form);
+    // The print preview of what the form prints (a "Печать" button). The work so far is
+    // committed first, as before any window a person looks at.
+    void printPreview(Form& form);
     void closeForm(Form& form);
     Form* activeForm() const { return stack_.empty() ? nullptr : stack_.back(); }
     const std::vector<Form*>& modalStack() const { return stack_; }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/printout.h"
 #include "ui/types.h"
 
 namespace velt::ui {
@@ -23,6 +24,8 @@ public:
     virtual void timerChanged(Timer& timer) { (void)timer; }
     virtual std::vector<std::string> styleNames() const { return {"Fusion", "Onyx Blue", "Windows"}; }
     virtual void applyStyle(const std::string& name) { (void)name; }
+    // Shows what a window prints, with the printer and PDF at hand.
+    virtual void printPreview(Form& form, const Printout& printout) { (void)form; (void)printout; }
     // A form is being destroyed: whatever shows it must let go of it.
     virtual void formDestroyed(Form& form) { (void)form; }
 };
