@@ -2,6 +2,7 @@
 
 #include "ui/application.h"
 #include "ui/form.h"
+#include "ui/printing.h"
 
 namespace velt::ui {
 
@@ -98,6 +99,12 @@ Answer ScriptDriver::message(const std::string& text, const std::string& caption
                                              : a != Answer::Ok;
     if (!fits) fail(std::string("the answer ") + answerText(a) + " is not offered by: " + text);
     return a;
+}
+
+void ScriptDriver::printPreview(Form& form, const Printout& printout) {
+    (void)form;
+    out_ << "PRINT " << printout.title << "\n";
+    out_.flush();
 }
 
 Form& ScriptDriver::formNamed(const std::string& name) const {
@@ -233,6 +240,24 @@ void ScriptDriver::execute(const std::string& line) {
                 out_ << c.shownText() << "\tenabled=" << (c.isEnabled() ? 1 : 0) << "\tvisible=" << (c.isVisible() ? 1 : 0)
                      << "\n";
             }
+            out_.flush();
+        } else if (cmd == "pdf") {
+            need(2);
+            Form& f = formNamed(w[1]);
+            if (!f.isShowing() || f.isHidden()) fail(f.name() + " is not shown");
+            if (!hasPdfWriter()) fail("this program writes no PDF");
+            Printout printout;
+            bool prints = false;
+            Application::instance().dispatch([&] { prints = f.printout(printout); });
+            if (!prints) fail(f.name() + " prints nothing");
+            try {
+                writePdf(printout, w[2]);
+            } catch (const UiError&) {
+                throw;
+            } catch (const std::exception& e) {
+                fail(e.what());
+            }
+            out_ << "PDF " << w[2] << ": " << printout.title << "\n";
             out_.flush();
         } else if (cmd == "close") {
             need(1);

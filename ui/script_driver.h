@@ -15,7 +15,7 @@ class Control;
 
 // Runs the client from a scenario file, one command a line, as a person would act; a modal
 // form takes the following commands until it closes. Message boxes are printed as
-// "MESSAGE <caption> <icon>: <text>".
+// "MESSAGE <caption> <icon>: <text>", a print preview as "PRINT <title>".
 class ScriptDriver : public Driver {
 public:
     ScriptDriver(std::istream& script, std::ostream& out, std::string fileName);
@@ -29,6 +29,7 @@ public:
     Answer message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override;
     void terminate() override { terminated_ = true; }
     void applyStyle(const std::string& name) override { style_ = name; }
+    void printPreview(Form& form, const Printout& printout) override;
 
     // Runs one command line (also used by tests).
     void execute(const std::string& line);

@@ -33,6 +33,7 @@ public:
     int busyChanges = 0;
     bool terminated = false;
     std::vector<std::string> appliedStyles;
+    std::vector<Printout> printouts;  // every print preview shown, in order
 
     // The last message, or a failure when none was shown.
     const Message& lastMessage() const;
@@ -43,6 +44,10 @@ public:
     void setBusy(bool b) override;
     void terminate() override { terminated = true; }
     void applyStyle(const std::string& name) override { appliedStyles.push_back(name); }
+    void printPreview(Form& form, const Printout& printout) override {
+        (void)form;
+        printouts.push_back(printout);
+    }
 
 private:
     std::deque<std::pair<std::string, std::function<void(Form&)>>> actions_;

@@ -1,22 +1,33 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "ui/application.h"
 #include "ui/form.h"
+#include "ui/printing.h"
 #include "ui/script_driver.h"
 
 namespace velt {
 namespace {
 
-// Two windows: the outer one opens the inner one modally; the inner asks before deleting.
+// Two windows: the outer one opens the inner one modally and prints a sheet; the inner asks
+// before deleting and prints nothing.
 class Outer : public ui::Form {
 public:
     Outer() : Form("TOuter", "Список") {}
     ui::Button& Open = add<ui::Button>("Button1", "Открыть");
     ui::Button& Off = add<ui::Button>("Button2", "Нельзя");
+    ui::Button& Print = add<ui::Button>("Button5", "Печать");
     ui::Label& Status = add<ui::Label>("Label1", "");
     ui::Timer& Timer1 = add<ui::Timer>("Timer1", 1000, true);
+    bool printout(ui::Printout& out) const override {
+        out.title = "Ведомость № 1";
+        out.rows = {{"1", "Лист 2 мм"}};
+        return true;
+    }
 };
 
 class Inner : public ui::Form {
@@ -46,8 +57,14 @@ protected:
                 ui::MessageBox("Удалено", "Сообщение", ui::Icon::Information);
         };
         inner.Done.onClick = [this] { inner.close(); };
+        outer.Print.onClick = [this] { ui::Application::instance().printPreview(outer); };
+        ui::setPdfWriter([this](const ui::Printout& p, const std::string& path) {
+            if (path.rfind("/nonexistent/", 0) == 0) throw std::runtime_error("cannot write the file " + path);
+            written.emplace_back(path, p.title);
+        });
     }
     void TearDown() override {
+        ui::setPdfWriter({});
         ui::Application::instance().reset();
         ui::Application::instance().setDriver(nullptr);
     }
@@ -71,6 +88,7 @@ protected:
     Inner inner;
     std::ostringstream out;
     int ticks = 0;
+    std::vector<std::pair<std::string, std::string>> written;  // path, title
 };
 
 TEST_F(Script, NestedModalFormTakesTheFollowingCommandsUntilItCloses) {
@@ -103,6 +121,23 @@ TEST_F(Script, NestedModalFormTakesTheFollowingCommandsUntilItCloses) {
     EXPECT_EQ(ticks, 1);
 }
 
+TEST_F(Script, PrintShowsThePreviewAndPdfWritesWhatTheWindowPrints) {
+    std::string failure = run(
+        "click TOuter.\"Печать\"\n"
+        "pdf TOuter ведомость.pdf\n");
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(out.str(),
+              "PRINT Ведомость № 1\n"
+              "PDF ведомость.pdf: Ведомость № 1\n");
+    EXPECT_EQ(written, (std::vector<std::pair<std::string, std::string>>{{"ведомость.pdf", "Ведомость № 1"}}));
+}
+
+TEST_F(Script, PdfFailsInAProgramWithoutAWriter) {
+    ui::setPdfWriter({});
+    std::string failure = run("pdf TOuter x.pdf\n");
+    EXPECT_NE(failure.find("test.scn:1: pdf TOuter x.pdf: this program writes no PDF"), std::string::npos) << failure;
+}
+
 struct FailureCase {
     const char* name;
     const char* script;
@@ -128,7 +163,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptFailures, ::testing::Values(
     FailureCase{"modal_left_open", "click TOuter.Button1\n", "the scenario ends with TInner open"},
     FailureCase{"no_such_item", "click TOuter.Button1\nchoose TInner.type_combo \"Склад\"\n", "has no item"},
     FailureCase{"wrong_kind", "click TOuter.Label1\n", "is not a button"},
-    FailureCase{"unused_answer", "answer Да\n", "no question was asked"}),
+    FailureCase{"unused_answer", "answer Да\n", "no question was asked"},
+    FailureCase{"pdf_of_a_window_printing_nothing", "click TOuter.Button1\npdf TInner x.pdf\n", "TInner prints nothing"},
+    FailureCase{"pdf_of_a_window_not_shown", "pdf TInner x.pdf\n", "TInner is not shown"},
+    FailureCase{"pdf_unwritable", "pdf TOuter /nonexistent/x.pdf\n", "cannot write the file /nonexistent/x.pdf"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScriptWords, QuotesHoldBlanksAndCaptionsKeepTheirQuotes) {

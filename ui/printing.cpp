@@ -1,0 +1,67 @@
+#include "ui/printing.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "data/connection.h"
+#include "data/values.h"
+#include "ui/types.h"
+
+namespace velt::ui {
+
+namespace {
+PdfWriter& installed() {
+    static PdfWriter writer;
+    return writer;
+}
+} // namespace
+
+void setPdfWriter(PdfWriter writer) { installed() = std::move(writer); }
+
+bool hasPdfWriter() { return static_cast<bool>(installed()); }
+
+void writePdf(const Printout& printout, const std::string& path) {
+    if (!installed()) throw UiError("this program writes no PDF");
+    installed()(printout, path);
+}
+
+std::string printedValue(const std::optional<std::string>& serverText, Printed as) {
+    switch (as) {
+    case Printed::Quantity: return serverText ? formatNumberText(*serverText) : std::string();
+    case Printed::Money: return printedMoney(serverText.value_or(std::string()));
+    case Printed::Text: break;
+    }
+    return serverText ? trimmed(*serverText) : std::string();
+}
+
+void addNumberedRows(Printout& out, Connection& connection, const std::string& sql, long long documentId,
+                     const std::vector<Printed>& as) {
+    ResultPtr result = connection.run(sql, {std::to_string(documentId)});
+    PGresult* r = result.get();
+    int columns = std::min<int>(PQnfields(r), int(as.size()));
+    for (int i = 0; i < PQntuples(r); ++i) {
+        std::vector<std::string> row{std::to_string(i + 1)};
+        for (int c = 0; c < columns; ++c) {
+            std::optional<std::string> value;
+            if (!PQgetisnull(r, i, c)) value.emplace(PQgetvalue(r, i, c), PQgetlength(r, i, c));
+            row.push_back(printedValue(value, as[c]));
+        }
+        out.rows.push_back(std::move(row));
+    }
+}
+
+std::string printedMoney(std::string_view serverText) {
+    if (serverText.empty()) return "0,00";
+    std::string text(serverText);
+    auto point = text.find('.');
+    if (point == std::string::npos) return text + ",00";
+    text[point] = ',';
+    // Two decimals on paper, whatever scale the server kept.
+    size_t decimals = text.size() - point - 1;
+    if (decimals < 2) text.append(2 - decimals, '0');
+    return text;
+}
+
+} // namespace velt::ui
