@@ -3,6 +3,7 @@
 #include "app/forms.h"
 #include "data/row_access.h"
 #include "orders/receipt_line_editor.h"
+#include "orders/receipt_order_print.h"
 #include "orders/stock_actions.h"
 #include "supply/purchase_line_chooser.h"
 #include "ui/application.h"
@@ -49,13 +50,14 @@ TForm38::TForm38() : Form("TForm38", "Ведение спецификаций (3
                           {"Сумма", "summa"},
                           {"", "plus", ui::Align::Center}});
     DBGridEh1.rowColor = pendingLineColor;
-    layout = ui::column({GroupBox1, DBGridEh1, ui::row({Button1, Button2, Button3, ui::stretch(), Button4})});
+    layout = ui::column({GroupBox1, DBGridEh1, ui::row({Button1, Button2, Button3, Button5, ui::stretch(), Button4})});
     defaultButton = &Button3;
     cancelButton = &Button4;
     Button1.onClick = [this] { Button1Click(); };
     Button2.onClick = [this] { Button2Click(); };
     Button3.onClick = [this] { Button3Click(); };
     Button4.onClick = [this] { Button4Click(); };
+    Button5.onClick = [this] { Button5Click(); };
     DBGridEh1.onDblClick = [this] { DBGridEh1DblClick(); };
 }
 
@@ -120,6 +122,16 @@ void TForm38::Button3Click() {
     chooser.purchase_spec.open();
     chooser.showModal();
     chooser.purchase_spec.close();
+}
+
+void TForm38::Button5Click() { ui::Application::instance().printPreview(*this); }
+
+bool TForm38::printout(ui::Printout& out) const {
+    if (StockInId == 0) return false;
+    auto printed = ReceiptOrderPrintout(dm().ADO_DB, StockInId);
+    if (!printed) return false;
+    out = std::move(*printed);
+    return true;
 }
 
 void TForm38::Button4Click() {

@@ -32,6 +32,8 @@ public:
     // The purchase lines being bought, to take into this order.
     ui::Button& Button3 = add<ui::Button>("Button3", "Заявка");
     ui::Button& Button4 = add<ui::Button>("Button4", "Выход");
+    // The order with its lines on paper (preview, printer, PDF).
+    ui::Button& Button5 = add<ui::Button>("Button5", "Печать");
 
     // The lines of the order StockInId.
     Query spec_in;
@@ -42,6 +44,8 @@ public:
     void Button2Click();
     void Button3Click();
     void Button4Click();
+    void Button5Click();
+    bool printout(ui::Printout& out) const override;
     // Accepts the current line into stock.
     void DBGridEh1DblClick();
     void FormActivate() override;

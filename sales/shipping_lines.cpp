@@ -3,6 +3,7 @@
 #include "app/forms.h"
 #include "sales/shipping_actions.h"
 #include "sales/shipping_products.h"
+#include "sales/shipping_request_print.h"
 #include "sales/shipping_requests.h"
 #include "ui/application.h"
 #include "ui/directory_list.h"
@@ -55,12 +56,13 @@ TForm69::TForm69() : Form("TForm69", "Спецификация (69)"), app_spec(
         {"Состояние", "s_state"},
         {"!", "b_accept", ui::Align::Center, true, true},
     });
-    layout = ui::column({GroupBox1, DBGridEh1, ui::row({Button1, Button2, Button3, ui::stretch(), Button4})});
+    layout = ui::column({GroupBox1, DBGridEh1, ui::row({Button1, Button2, Button3, Button5, ui::stretch(), Button4})});
     cancelButton = &Button4;
     Button1.onClick = [this] { Button1Click(); };
     Button2.onClick = [this] { Button2Click(); };
     Button3.onClick = [this] { Button3Click(); };
     Button4.onClick = [this] { close(); };
+    Button5.onClick = [this] { Button5Click(); };
     DBGridEh1.onDblClick = [this] { TogglePick(); };
     DBGridEh1.onCellButton = [this](int column) {
         if (column == kPickColumn) TogglePick();
@@ -114,6 +116,16 @@ void TForm69::Button3Click() {
     // A row shipped already is left as it is: nothing leaves the stock twice.
     ShipRow(dm().ADO_DB, app_spec.field("id").asInteger(), dm().DbDecimalSeparator);
     ui::reopenAt(app_spec, rec);
+}
+
+void TForm69::Button5Click() { ui::Application::instance().printPreview(*this); }
+
+bool TForm69::printout(ui::Printout& out) const {
+    if (ShippingRequestId == 0) return false;
+    auto printed = ShippingRequestPrintout(dm().ADO_DB, ShippingRequestId);
+    if (!printed) return false;
+    out = std::move(*printed);
+    return true;
 }
 
 void TForm69::TogglePick() {

@@ -25,6 +25,8 @@ public:
     ui::Button& Button2 = add<ui::Button>("Button2", "Удалить");
     ui::Button& Button3 = add<ui::Button>("Button3", "Отгрузить");
     ui::Button& Button4 = add<ui::Button>("Button4", "Выход");
+    // The request with its rows on paper (preview, printer, PDF), in both modes.
+    ui::Button& Button5 = add<ui::Button>("Button5", "Печать");
 
     // The shipping request shown, as the list remembered it.
     long long ShippingRequestId = 0;
@@ -37,6 +39,8 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    void Button5Click();
+    bool printout(ui::Printout& out) const override;
     // The "!" cell or a double click (mode 50): the row's pick mark.
     void TogglePick();
 };

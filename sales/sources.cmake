@@ -8,6 +8,7 @@ list(APPEND VELT_WINDOW_SOURCES
   sales/shipping_requests.cpp
   sales/shipping_request_editor.cpp
   sales/shipping_lines.cpp
+  sales/shipping_request_print.cpp
   sales/shipping_products.cpp
   sales/quantity_dialog.cpp
 )

@@ -5,6 +5,7 @@
 #include "supply/price_dialog.h"
 #include "supply/purchase_actions.h"
 #include "supply/purchase_line_editor.h"
+#include "supply/purchase_request_print.h"
 #include "supply/purchase_requests.h"
 #include "ui/application.h"
 #include "ui/directory_list.h"
@@ -51,12 +52,13 @@ TForm62::TForm62() : Form("TForm62", "Заявка на закупку (62)"), p
         {.title = "Цена", .field = "gds_price", .cellButton = true},
         {"Состояние", "s_state"},
     });
-    layout = ui::column({GroupBox1, Label5, DBGridEh1, ui::row({Button1, Button3, ui::stretch(), Button4})});
+    layout = ui::column({GroupBox1, Label5, DBGridEh1, ui::row({Button1, Button3, Button5, ui::stretch(), Button4})});
     defaultButton = &Button1;
     cancelButton = &Button4;
     Button1.onClick = [this] { Button1Click(); };
     Button3.onClick = [this] { Button3Click(); };
     Button4.onClick = [this] { close(); };
+    Button5.onClick = [this] { Button5Click(); };
     DBGridEh1.onDblClick = [this] { DBGridEh1DblClick(); };
     DBGridEh1.onCellButton = [this](int column) { DBGridEh1CellButton(column); };
 }
@@ -78,6 +80,16 @@ void TForm62::Button1Click() {
     units.open();
     editor.showModal();
     units.close();
+}
+
+void TForm62::Button5Click() { ui::Application::instance().printPreview(*this); }
+
+bool TForm62::printout(ui::Printout& out) const {
+    if (PurchaseDocId == 0) return false;
+    auto printed = PurchaseRequestPrintout(dm().ADO_DB, PurchaseDocId);
+    if (!printed) return false;
+    out = std::move(*printed);
+    return true;
 }
 
 void TForm62::Button3Click() {

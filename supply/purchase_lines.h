@@ -24,6 +24,8 @@ public:
     ui::Button& Button1 = add<ui::Button>("Button1", "Добавить");
     ui::Button& Button3 = add<ui::Button>("Button3", "Удалить");
     ui::Button& Button4 = add<ui::Button>("Button4", "Выход");
+    // The request with its lines on paper (preview, printer, PDF).
+    ui::Button& Button5 = add<ui::Button>("Button5", "Печать");
 
     // The request whose lines are shown.
     int PurchaseDocId = 0;
@@ -31,6 +33,8 @@ public:
 
     void Button1Click();
     void Button3Click();
+    void Button5Click();
+    bool printout(ui::Printout& out) const override;
     // Moves the current line between drafting and purchasing.
     void DBGridEh1DblClick();
     // The cell buttons of "Количество" and "Цена": the price and quantity dialog.

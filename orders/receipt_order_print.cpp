@@ -1,0 +1,48 @@
+#include "orders/receipt_order_print.h"
+
+#include "data/row_access.h"
+#include "ui/printing.h"
+
+namespace velt {
+
+using ui::Printed;
+
+std::optional<ui::Printout> ReceiptOrderPrintout(Connection& connection, long long stockInId) {
+    auto order = queryRow(connection,
+                          "select si.id, to_char(si.date_in, 'DD.MM.YYYY'), jp.s_full_caption, d.s_caption, "
+                          "si.id_accomp_doc from stk_stocks.stock_in si "
+                          "left join cmn_contractor.jur_person jp on jp.id = si.id_jur_pers "
+                          "left join cmn_department.department d on d.id = si.id_department where si.id = $1",
+                          {std::to_string(stockInId)});
+    if (!order) return std::nullopt;
+    auto text = [&](int column) { return printedValue((*order)[column], Printed::Text); };
+    ui::Printout out;
+    out.title = "Приходный ордер № " + text(0) + " от " + text(1);
+    out.heading = {"Контрагент: " + text(2), "Склад: " + text(3)};
+    std::string accompanying = text(4);
+    if (!accompanying.empty() && accompanying != "0") out.heading.push_back("Сопроводит. док-т: " + accompanying);
+    out.columns = {{"№ п/п", ui::Align::Right},
+                   {"ТМЦ", ui::Align::Left},
+                   {"Ед. изм.", ui::Align::Left},
+                   {"Кол-во", ui::Align::Right},
+                   {"Цена", ui::Align::Right},
+                   {"Сумма", ui::Align::Right}};
+    // Sums are exact decimals, rounded to kopecks on the server.
+    addNumberedRows(out, connection,
+                    "select ii.marka, m.s_identification, si.cnt_gds, round(si.price, 2), "
+                    "round(si.price * si.cnt_gds, 2) from stk_stocks.spec_in si "
+                    "left join cmn_inventory_items.inventory_items ii on ii.id = si.id_gds "
+                    "left join cmn_msm.msm m on m.id = si.id_msm where si.id_stock_in = $1 order by ii.marka, si.id",
+                    stockInId, {Printed::Text, Printed::Text, Printed::Quantity, Printed::Money, Printed::Money});
+    // Quantities add up only in one unit.
+    auto total = queryRow(connection,
+                          "select case when count(distinct id_msm) = 1 then sum(cnt_gds) end, "
+                          "round(coalesce(sum(price * cnt_gds), 0), 2) from stk_stocks.spec_in where id_stock_in = $1",
+                          {std::to_string(stockInId)});
+    out.total = {"", "Итого", "", printedValue((*total)[0], Printed::Quantity), "",
+                 printedValue((*total)[1], Printed::Money)};
+    out.footer = {"Сдал ______________________            Принял ______________________"};
+    return out;
+}
+
+} // namespace velt
