@@ -1,19 +1,27 @@
 // The client's entry point: the Qt front, or the scenario runner with --script FILE.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
 #include "data/connection.h"
+#include "qt/print_layout.h"
 #include "qt/qt_driver.h"
 #include "ui/application.h"
+#include "ui/printing.h"
 #include "ui/script_driver.h"
 
 namespace {
+
+void writePdfWithQt(const velt::ui::Printout& printout, const std::string& path) {
+    velt::qt::writePdfFile(printout, QString::fromStdString(path));
+}
 
 int runScript(const std::string& file, const std::vector<std::string>& arguments) {
     std::ifstream in(file);
@@ -21,6 +29,18 @@ int runScript(const std::string& file, const std::vector<std::string>& arguments
         std::cerr << "cannot read the scenario " << file << "\n";
         return 2;
     }
+    // A scenario needs no display until it writes a PDF; the fonts then want an offscreen one.
+    std::unique_ptr<QGuiApplication> gui;
+    velt::ui::setPdfWriter([&gui](const velt::ui::Printout& printout, const std::string& path) {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "velt-erp";
+            static char* argv[] = {name, nullptr};
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            gui = std::make_unique<QGuiApplication>(argc, argv);
+        }
+        writePdfWithQt(printout, path);
+    });
     velt::ui::ScriptDriver driver(in, std::cout, file);
     driver.setBaseForms({"TForm23", "TForm1"});
     auto& app = velt::ui::Application::instance();
@@ -35,6 +55,7 @@ int runScript(const std::string& file, const std::vector<std::string>& arguments
         rc = 2;
     }
     app.setDriver(nullptr);
+    velt::ui::setPdfWriter({});
     return rc;
 }
 
@@ -57,6 +78,7 @@ int main(int argc, char** argv) {
     velt::startBootstrapConnection(bootstrap, arguments);
     QApplication qapp(argc, argv);
     velt::qt::QtDriver driver;
+    velt::ui::setPdfWriter(writePdfWithQt);
     auto& app = velt::ui::Application::instance();
     app.setDriver(&driver);
     // The first turn of the event loop comes once the login window is on screen.

@@ -9,6 +9,7 @@
 
 #include "qt/form_view.h"
 #include "qt/messages.h"
+#include "qt/print_preview.h"
 #include "qt/styles.h"
 #include "qt/user_action.h"
 #include "ui/application.h"
@@ -135,6 +136,14 @@ void QtDriver::fire(ui::Timer* timer) {
         return;
     }
     runUserAction([timer] { timer->fire(); });
+}
+
+void QtDriver::printPreview(ui::Form& form, const ui::Printout& printout) {
+    (void)form;
+    if (terminated_) return;
+    QWidget* over = QApplication::activeModalWidget();
+    PrintPreview preview(printout, over && over->isVisible() ? over : nullptr);
+    preview.exec();
 }
 
 std::vector<std::string> QtDriver::styleNames() const { return qt::styleNames(); }

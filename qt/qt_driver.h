@@ -34,6 +34,8 @@ public:
     std::vector<std::string> styleNames() const override;
     void applyStyle(const std::string& name) override;
     void formDestroyed(ui::Form& form) override;
+    // A PrintPreview over the active window, until the person closes it.
+    void printPreview(ui::Form& form, const ui::Printout& printout) override;
 
     // The dialog of a form, built on first use and kept for the next showing.
     FormView& view(ui::Form& form);
