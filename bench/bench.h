@@ -37,6 +37,7 @@ void stockBenchmarks();
 void shiftBenchmarks();
 void startupBenchmark(const std::string& binaryDir);
 void gridBenchmark();
+void printBenchmarks();
 void registerActionBenchmarks();
 void productionBenchmarks();
 void demandBenchmarks();

@@ -14,6 +14,16 @@ int main(int argc, char** argv) {
             velt::bench::demandBenchmarks();
             return 0;
         }
+        // "print" times the printouts alone.
+        if (argc > 1 && std::string(argv[1]) == "print") {
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            int qtArgc = 1;
+            char name[] = "velt-erp-bench";
+            char* qtArgv[] = {name, nullptr};
+            QApplication app(qtArgc, qtArgv);
+            velt::bench::printBenchmarks();
+            return 0;
+        }
         velt::bench::productionBenchmarks();
         velt::bench::registerActionBenchmarks();
         velt::bench::dataBenchmarks();
@@ -28,6 +38,7 @@ int main(int argc, char** argv) {
         QApplication app(qtArgc, qtArgv);
         velt::bench::startupBenchmark(VELT_BINARY_DIR);
         velt::bench::gridBenchmark();
+        velt::bench::printBenchmarks();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;

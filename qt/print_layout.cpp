@@ -51,7 +51,8 @@ double widestWord(const QFontMetricsF& fm, const QString& text) {
 }
 
 double wrappedHeight(const QFontMetricsF& fm, double width, const QString& text, int flags) {
-    if (text.isEmpty()) return fm.height();
+    // Most cells hold one line; measuring the wrap is the dear part of laying a page out.
+    if (text.isEmpty() || fm.horizontalAdvance(text) <= width) return fm.height();
     return fm.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e9), flags | Qt::TextWordWrap, text).height();
 }
 
