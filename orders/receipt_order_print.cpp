@@ -32,7 +32,7 @@ std::optional<ui::Printout> ReceiptOrderPrintout(Connection& connection, long lo
                     "select ii.marka, m.s_identification, si.cnt_gds, round(si.price, 2), "
                     "round(si.price * si.cnt_gds, 2) from stk_stocks.spec_in si "
                     "left join cmn_inventory_items.inventory_items ii on ii.id = si.id_gds "
-                    "left join cmn_msm.msm m on m.id = si.id_msm where si.id_stock_in = $1 order by ii.marka, si.id",
+                    "left join cmn_msm.msm m on m.id = si.id_msm where si.id_stock_in = :id order by ii.marka, si.id",
                     stockInId, {Printed::Text, Printed::Text, Printed::Quantity, Printed::Money, Printed::Money});
     // Quantities add up only in one unit.
     auto total = queryRow(connection,

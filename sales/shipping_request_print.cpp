@@ -35,7 +35,7 @@ std::optional<ui::Printout> ShippingRequestPrintout(Connection& connection, long
                     "left join cmn_msm.msm m on m.id = ii.id_msm "
                     "left join mnf_app.app_spec as2 on as2.id = so.id_app_spec "
                     "left join cmn_inventory_items.inventory_items ral on ral.id = as2.id_ral and as2.id_ral <> 0 "
-                    "where so.id_stock_out = $1 order by ii.marka, so.id",
+                    "where so.id_stock_out = :id order by ii.marka, so.id",
                     stockOutId,
                     {Printed::Text, Printed::Text, Printed::Text, Printed::Quantity, Printed::Money, Printed::Money});
     auto total = queryRow(connection,

@@ -31,7 +31,7 @@ std::optional<ui::Printout> PurchaseRequestPrintout(Connection& connection, long
                     "round(coalesce(ps.gds_price, 0) * ps.cnt, 2) from stk_purchase.purchase_spec ps "
                     "left join cmn_inventory_items.inventory_items ii on ii.id = ps.id_gds "
                     "left join cmn_msm.msm m on m.id = ii.id_msm "
-                    "where ps.id_purchase_doc = $1 order by ii.marka, ps.id",
+                    "where ps.id_purchase_doc = :id order by ii.marka, ps.id",
                     purchaseDocId, {Printed::Text, Printed::Text, Printed::Quantity, Printed::Money, Printed::Money});
     auto total = queryRow(connection,
                           "select case when count(distinct ii.id_msm) = 1 then sum(ps.cnt) end, "

@@ -1,11 +1,10 @@
 #include "ui/printing.h"
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "data/connection.h"
+#include "data/query.h"
 #include "data/values.h"
 #include "ui/types.h"
 
@@ -38,14 +37,15 @@ std::string printedValue(const std::optional<std::string>& serverText, Printed a
 
 void addNumberedRows(Printout& out, Connection& connection, const std::string& sql, long long documentId,
                      const std::vector<Printed>& as) {
-    ResultPtr result = connection.run(sql, {std::to_string(documentId)});
-    PGresult* r = result.get();
-    int columns = std::min<int>(PQnfields(r), int(as.size()));
-    for (int i = 0; i < PQntuples(r); ++i) {
+    Query lines(connection, "printout", sql);
+    lines.setParam("id", documentId);
+    lines.open();
+    int columns = std::min(lines.fieldCount(), int(as.size()));
+    for (int i = 0; i < lines.recordCount(); ++i) {
         std::vector<std::string> row{std::to_string(i + 1)};
         for (int c = 0; c < columns; ++c) {
             std::optional<std::string> value;
-            if (!PQgetisnull(r, i, c)) value.emplace(PQgetvalue(r, i, c), PQgetlength(r, i, c));
+            if (!lines.isNullAt(i, c)) value.emplace(lines.rawAt(i, c));
             row.push_back(printedValue(value, as[c]));
         }
         out.rows.push_back(std::move(row));

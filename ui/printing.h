@@ -26,7 +26,7 @@ void writePdf(const Printout& printout, const std::string& path);
 enum class Printed { Text, Quantity, Money };
 std::string printedValue(const std::optional<std::string>& serverText, Printed as);
 
-// A document's lines: each row of the query ($1 is the document's id) becomes a printed row
+// A document's lines: each row of the query (:id is the document's id) becomes a printed row
 // led by its number from 1; the columns as `as` says, one entry per column of the query.
 void addNumberedRows(Printout& out, Connection& connection, const std::string& sql, long long documentId,
                      const std::vector<Printed>& as);
