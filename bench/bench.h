@@ -40,5 +40,6 @@ void gridBenchmark();
 void registerActionBenchmarks();
 void productionBenchmarks();
 void demandBenchmarks();
+void reportBenchmarks();
 
 } // namespace velt::bench
