@@ -64,7 +64,8 @@ TEST_P(SummaryOfRecords, EqualsTheSumsOverTheShiftRecords) {
     write(GetParam().records);
     inSummary([&] {
         EXPECT_EQ(workers(), GetParam().workers);
-        // The second grid, for every worker, ends with the same total.
+        // With the row "Итого" chosen, the second grid is of every worker and ends with the same total.
+        summary().DBGridEh1.chooseRow(summary().DBGridEh1.rowCount() - 1);
         ASSERT_FALSE(items().empty());
         std::string total = GetParam().workers.back();
         EXPECT_EQ(items().back(), "Итого||" + total.substr(total.find('|')));
@@ -99,16 +100,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SummaryOfRecords, ::testing::Values(
 TEST_F(Summary, TheSecondGridShowsTheWorkerChosenInTheFirst) {
     write({{40, "4"}, {.worker = 40, .pieces = "2", .hours = 3, .operation = 402}, {41, "3"}});
     inSummary([&] {
-        Rows all{"Рама сварная|Резка|12,5|7|0|7|16|87,50", "Рама сварная|Сварка|12,5|2|0|2|3|25,00",
-                 "Итого|||9|0|9|19|112,50"};
-        EXPECT_EQ(items(), all);
-        summary().DBGridEh1.chooseRow(0);
-        EXPECT_EQ(items(), (Rows{"Рама сварная|Резка|12,5|4|0|4|8|50,00", "Рама сварная|Сварка|12,5|2|0|2|3|25,00",
-                                 "Итого|||6|0|6|11|75,00"}));
+        // Opened, the first grid stands on its first worker.
+        Rows first{"Рама сварная|Резка|12,5|4|0|4|8|50,00", "Рама сварная|Сварка|12,5|2|0|2|3|25,00",
+                   "Итого|||6|0|6|11|75,00"};
+        EXPECT_EQ(items(), first);
         summary().DBGridEh1.chooseRow(1);
         EXPECT_EQ(items(), (Rows{"Рама сварная|Резка|12,5|3|0|3|8|37,50", "Итого|||3|0|3|8|37,50"}));
         summary().DBGridEh1.chooseRow(2);  // "Итого": every worker
-        EXPECT_EQ(items(), all);
+        EXPECT_EQ(items(), (Rows{"Рама сварная|Резка|12,5|7|0|7|16|87,50", "Рама сварная|Сварка|12,5|2|0|2|3|25,00",
+                                 "Итого|||9|0|9|19|112,50"}));
+        summary().DBGridEh1.chooseRow(0);
+        EXPECT_EQ(items(), first);
     });
 }
 

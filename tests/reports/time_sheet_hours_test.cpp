@@ -64,7 +64,7 @@ struct MonthCase {
     int year, month;
     int days;
     std::vector<int> weekends;
-    const char* total;  // of a row with 1 hour on day 1, 2 on the last day and 4 in d31
+    const char* total;  // of a row with 1 hour on day 1, 2 on the last day and 4 in d31 (6 in all when that is the last day)
 };
 void PrintTo(const MonthCase& c, std::ostream* os) { *os << c.name; }
 
@@ -73,7 +73,10 @@ class HoursSheetMonth : public HoursSheet, public ::testing::WithParamInterface<
 TEST_P(HoursSheetMonth, HasAColumnADayWithTheWeekendsShaded) {
     const MonthCase& m = GetParam();
     // d31 of a shorter month is a cell nobody should have written: it is neither shown nor counted.
-    sheetRow(40, 1, m.month, m.year, {{1, 1}, {m.days, 2}, {31, 4}});
+    if (m.days < 31)
+        sheetRow(40, 1, m.month, m.year, {{1, 1}, {m.days, 2}, {31, 4}});
+    else
+        sheetRow(40, 1, m.month, m.year, {{1, 1}, {31, 6}});
     inSheet([&] {
         choose(m.year, monthName(m.month).c_str());
         Rows expected{"Фамилия И.О.", "Смена"};
@@ -91,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Months, HoursSheetMonth, ::testing::Values(
     MonthCase{"February2026", 2026, 2, 28, {1, 7, 8, 14, 15, 21, 22, 28}, "3"},
     MonthCase{"LeapFebruary2024", 2024, 2, 29, {3, 4, 10, 11, 17, 18, 24, 25}, "3"},
     MonthCase{"April2026", 2026, 4, 30, {4, 5, 11, 12, 18, 19, 25, 26}, "3"},
-    MonthCase{"March2026", 2026, 3, 31, {1, 7, 8, 14, 15, 21, 22, 28, 29}, "6"}),
+    MonthCase{"March2026", 2026, 3, 31, {1, 7, 8, 14, 15, 21, 22, 28, 29}, "7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HoursSheet, ARowPerWorkerAndShiftInRussianOrderWithDayTotals) {
