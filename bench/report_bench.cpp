@@ -42,7 +42,8 @@ void fillSheet(test::TestDatabase& db, int workers) {
 
 // The window's own query on a master's login, as "Показать" opens it for December.
 struct MonthSheet {
-    explicit MonthSheet(int workers) : query(connection, "h_tabel", timeSheetQueryText()), rows(workers + workers / 5 + 1) {
+    explicit MonthSheet(int workers)
+        : query(connection, "h_tabel", timeSheetQueryText()), rows(workers + workers / 5 + 1) {
         fillSheet(db, workers);
         connection.connect(db.params("velt_test", "velt-test"));
         query.setParam("year", (long long)kLastYear);

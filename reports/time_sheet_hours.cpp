@@ -1,6 +1,7 @@
 #include "reports/time_sheet_hours.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/forms.h"
 #include "reports/report_choices.h"
@@ -13,9 +14,13 @@ namespace {
 // Weekend days on screen; on paper they are printed grey.
 constexpr ui::Color kWeekendColor = 0x00E6E6E6;
 
-std::string dayColumns(const std::string& prefix, const std::string& wrapBefore, const std::string& wrapAfter) {
+// ", <each(1)> as d1, …, <each(31)> as d31"
+std::string dayColumns(const std::function<std::string(const std::string& day)>& each) {
     std::string out;
-    for (int d = 1; d <= 31; ++d) out += ", " + wrapBefore + prefix + "d" + std::to_string(d) + wrapAfter + " as d" + std::to_string(d);
+    for (int d = 1; d <= 31; ++d) {
+        std::string day = "d" + std::to_string(d);
+        out += ", " + each(day) + " as " + day;
+    }
     return out;
 }
 
@@ -27,18 +32,20 @@ std::string timeSheetQueryText() {
     std::string total = "t.d1";
     for (int d = 2; d <= 31; ++d)
         total += d <= 28 ? " + t.d" + std::to_string(d)
-                         : " + case when :days >= " + std::to_string(d) + " then t.d" + std::to_string(d) + " else 0 end";
-    std::string sql =
+                         : " + case when :days >= " + std::to_string(d) + " then t.d" + std::to_string(d) +
+                               " else 0 end";
+    return
         "with sheet as (select p.s_caption as fio, t.w_id, t.smena, "
         "case t.smena when 4 then 'Переработка' else 'Смена №' || t.smena end as s_smena" +
-        dayColumns("t.", "", "") + ", " + total + " as itogo "
+        dayColumns([](const std::string& d) { return "t." + d; }) + ", " + total + " as itogo "
         "from accounts_dep.h_tabel t join cmn_contractor.person p on p.id = t.w_id "
         "where t.year = :year and t.month = :month and (:id_department < 0 or p.id_department = :id_department)) "
-        "select fio, w_id, smena, s_smena" + dayColumns("", "", "") + ", itogo, 0 as total from sheet "
+        "select fio, w_id, smena, s_smena" + dayColumns([](const std::string& d) { return d; }) +
+        ", itogo, 0 as total from sheet "
         "union all "
-        "select 'Итого', null, null, ''" + dayColumns("", "sum(", ")") + ", sum(itogo), 1 from sheet having count(*) > 0 "
+        "select 'Итого', null, null, ''" + dayColumns([](const std::string& d) { return "sum(" + d + ")"; }) +
+        ", sum(itogo), 1 from sheet having count(*) > 0 "
         "order by total, fio, w_id, smena";
-    return sql;
 }
 
 TForm72::TForm72()
@@ -54,7 +61,8 @@ TForm72::TForm72()
     LCB_department.setWidth(28);
     DBGridEh1.setDataset(&h_tabel);
     DBGridEh1.titlesCentered = true;
-    layout = ui::column({ui::row({Label1, ComboBox1, Label2, ComboBox2, Label3, LCB_department, Button1, ui::stretch()}),
+    layout = ui::column({ui::row({Label1, ComboBox1, Label2, ComboBox2, Label3, LCB_department, Button1,
+                                  ui::stretch()}),
                          DBGridEh1, ui::row({Button2, ui::stretch(), Button3})});
     defaultButton = &Button1;
     cancelButton = &Button3;

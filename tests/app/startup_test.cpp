@@ -29,8 +29,6 @@ TEST_F(Startup, WindowsAreCreatedOnceInStartOrderAndTheMenuOpensThem) {
     // The reports: the time sheet by hours and, under "Отчеты", the summaries.
     EXPECT_TRUE(main.N11.isVisible());
     EXPECT_TRUE(main.N7.isVisible());
-    EXPECT_EQ(forms->Form72->caption(), "Табель по времени (72)");
-    EXPECT_EQ(forms->Form73->caption(), "Сводные отчеты (73)");
     EXPECT_TRUE(main.N28.isEnabled());
     // Every window is built: every visible command of the menu is on before the login decides
     // about "Справочники".

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "reports/report_choices.h"
+#include "shopfloor/time_sheet.h"
 #include "tests/reports/reports_fixture.h"
 
 namespace velt {
@@ -30,6 +31,8 @@ protected:
             long long id = insertRecord(r.worker, r.operation, r.pieces, r.hours, r.shift, r.date);
             db->exec("update accounts_dep.smena set brak = " + std::to_string(r.defects) + ", cena = " + r.cena +
                      " where id = " + std::to_string(id));
+            // The time sheet kept in step, as the editor's save does.
+            UpdateTimeSheetDay(forms->DataModule6->ADO_DB, r.worker, r.shift, *DateTime::parse(r.date));
             for (int member : r.brigade)
                 db->exec("insert into accounts_dep.person_temp(id_smena, id_person) values(" + std::to_string(id) +
                          ", " + std::to_string(member) + ")");
@@ -48,6 +51,19 @@ protected:
         forms->Form1->showModal();
     }
     Rows workers() { return shown(summary().DBGridEh1); }
+    // The total of the time sheet of March 2026 as its window shows it ("" when it is empty).
+    std::string sheetTotal() {
+        std::string total;
+        whenShown("TForm1", [&] { forms->Form1->N11.click(); });
+        whenShown("TForm72", [&] {
+            sheet().ComboBox2.choose("2026");
+            sheet().ComboBox1.choose("Март");
+            ui::Grid& g = sheet().DBGridEh1;
+            if (g.rowCount()) total = g.cellText(g.rowCount() - 1, int(g.columns.size()) - 1);
+        });
+        forms->Form1->showModal();
+        return total;
+    }
     Rows items() { return shown(summary().DBGridEh2); }
 };
 
@@ -70,6 +86,10 @@ TEST_P(SummaryOfRecords, EqualsTheSumsOverTheShiftRecords) {
         std::string total = GetParam().workers.back();
         EXPECT_EQ(items().back(), "Итого||" + total.substr(total.find('|')));
     });
+    // The hours are those the time sheet keeps for the same days.
+    std::string total = GetParam().workers.back();
+    std::string hours = total.substr(0, total.rfind('|'));
+    EXPECT_EQ(sheetTotal(), hours.substr(hours.rfind('|') + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SummaryOfRecords, ::testing::Values(

@@ -64,7 +64,9 @@ struct MonthCase {
     int year, month;
     int days;
     std::vector<int> weekends;
-    const char* total;  // of a row with 1 hour on day 1, 2 on the last day and 4 in d31 (6 in all when that is the last day)
+    // Of a row with 1 hour on day 1, 2 on the last day and 4 in d31 (6 there when d31 is the
+    // last day).
+    const char* total;
 };
 void PrintTo(const MonthCase& c, std::ostream* os) { *os << c.name; }
 
