@@ -37,6 +37,8 @@
 #include "reference/role_list.h"
 #include "reference/staffpos_editor.h"
 #include "reference/staffpos_list.h"
+#include "reports/shift_summary.h"
+#include "reports/time_sheet_hours.h"
 #include "sales/quantity_dialog.h"
 #include "sales/sales_request_editor.h"
 #include "sales/sales_request_line_editor.h"
@@ -128,6 +130,8 @@ Forms::Forms(std::vector<std::string> arguments, InstallationConfig installation
     Form69 = std::make_unique<TForm69>();
     Form70 = std::make_unique<TForm70>();
     Form71 = std::make_unique<TForm71>();
+    Form72 = std::make_unique<TForm72>();
+    Form73 = std::make_unique<TForm73>();
     Form1->updateMenu();
 }
 
@@ -136,6 +140,8 @@ void Forms::connectBootstrap() {
 }
 
 Forms::~Forms() {
+    Form73.reset();
+    Form72.reset();
     Form71.reset();
     Form70.reset();
     Form69.reset();

@@ -64,6 +64,8 @@ class TForm68;
 class TForm69;
 class TForm70;
 class TForm71;
+class TForm72;
+class TForm73;
 
 // Owner of the data module and of every window, created once in the start-up order;
 // windows reach each other through it, as a chooser writes into its caller.
@@ -144,6 +146,8 @@ public:
     std::unique_ptr<TForm69> Form69;
     std::unique_ptr<TForm70> Form70;
     std::unique_ptr<TForm71> Form71;
+    std::unique_ptr<TForm72> Form72;
+    std::unique_ptr<TForm73> Form73;
 };
 
 // The program's registry; it exists from the creation of a Forms until its end.

@@ -16,6 +16,8 @@
 #include "reference/role_admin.h"
 #include "reference/role_list.h"
 #include "reference/staffpos_list.h"
+#include "reports/shift_summary.h"
+#include "reports/time_sheet_hours.h"
 #include "sales/sales_requests.h"
 #include "sales/shipping_requests.h"
 #include "shopfloor/finished_stock.h"
@@ -70,8 +72,6 @@ TForm1::TForm1()
     cancelButton = &Button1;
     Button1.onClick = [this] { close(); };
     Timer1.onTimer = [this] { CheckBuildVersion(); };
-    N11.setVisible(false);
-    N7.setVisible(false);
     N28.onClick = [this] { N28Click(); };
     N5.onClick = [this] { close(); };
 }
@@ -119,6 +119,9 @@ void TForm1::updateMenu() {
     bind(N25, *f.Form46, [&f] { f.Form46->app_spec.open(); }, [&f] { f.Form46->app_spec.close(); });
     bind(N26, *f.Form55, [&f] { f.Form55->app_spec.open(); }, [&f] { f.Form55->app_spec.close(); });
     bind(N27, *f.Form45, {}, {});
+    // The reports open their own queries when shown and close them when they close.
+    bind(N11, *f.Form72, {}, {});
+    bind(N10, *f.Form73, {}, {});
     bind(N17, *f.Form41,
          [&d] {
              d.app_doc.open();

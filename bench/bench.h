@@ -41,5 +41,6 @@ void printBenchmarks();
 void registerActionBenchmarks();
 void productionBenchmarks();
 void demandBenchmarks();
+void reportBenchmarks();
 
 } // namespace velt::bench

@@ -24,12 +24,18 @@ int main(int argc, char** argv) {
             velt::bench::printBenchmarks();
             return 0;
         }
+        // "reports" times the time sheet by hours alone.
+        if (argc > 1 && std::string(argv[1]) == "reports") {
+            velt::bench::reportBenchmarks();
+            return 0;
+        }
         velt::bench::productionBenchmarks();
         velt::bench::registerActionBenchmarks();
         velt::bench::dataBenchmarks();
         velt::bench::stockBenchmarks();
         velt::bench::shiftBenchmarks();
         velt::bench::demandBenchmarks();
+        velt::bench::reportBenchmarks();
         // The Qt figures draw offscreen; no display is needed.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         int qtArgc = 1;

@@ -78,11 +78,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return grid_.cellChecked(row, col) ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole: return int(column.checkBox ? Qt::AlignCenter : alignmentOf(column.align));
     case Qt::BackgroundRole:
-        if (auto c = grid_.rowBackground(row)) return QBrush(toQColor(*c));
+        if (auto c = grid_.cellBackground(row, col)) return QBrush(toQColor(*c));
         return {};
     case Qt::ForegroundRole:
         if (auto c = grid_.rowForeground(row)) return QBrush(toQColor(*c));
-        if (auto c = grid_.rowBackground(row)) return QBrush(textOn(toQColor(*c)));
+        if (auto c = grid_.cellBackground(row, col)) return QBrush(textOn(toQColor(*c)));
         return {};
     default: return {};
     }

@@ -111,6 +111,12 @@ std::optional<Color> Grid::rowBackground(int row) const {
     return rowColor(RowView(*dataset_, row));
 }
 
+std::optional<Color> Grid::cellBackground(int row, int column) const {
+    if (auto c = rowBackground(row)) return c;
+    if (column < 0 || column >= int(columns.size())) return std::nullopt;
+    return columns[column].background;
+}
+
 std::optional<Color> Grid::rowForeground(int row) const {
     if (!rowTextColor || !dataset_ || !dataset_->isActive() || row < 0 || row >= rowCount()) return std::nullopt;
     return rowTextColor(RowView(*dataset_, row));

@@ -18,6 +18,7 @@ struct GridColumn {
     bool visible = true;
     int width = 0;            // characters; 0: the renderer decides
     int decimals = -1;        // a number shown with this many fractional digits; -1: as it is
+    std::optional<Color> background = std::nullopt;  // the whole column shaded (weekend days); nothing: standard
 };
 
 // One visible row of a grid's dataset, read without moving the dataset's cursor.
@@ -60,6 +61,8 @@ public:
     std::string cellText(int row, int column) const;
     bool cellChecked(int row, int column) const;
     std::optional<Color> rowBackground(int row) const;
+    // A row's colour, else its column's.
+    std::optional<Color> cellBackground(int row, int column) const;
     std::optional<Color> rowForeground(int row) const;
     int rowCount() const;
     int currentRow() const;  // 0-based, -1 when none

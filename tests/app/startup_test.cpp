@@ -20,19 +20,20 @@ TEST_F(Startup, WindowsAreCreatedOnceInStartOrderAndTheMenuOpensThem) {
     std::vector<std::string> expected = {"TForm1", "TForm23"};
     for (int n : {2, 3, 4, 5, 7, 8, 9, 10, 11, 14, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
                   41, 42, 43, 44, 45, 46, 47, 48, 50, 51, 303, 53, 54, 55, 57, 58, 59, 60, 61, 62, 63, 65, 66,
-                  67, 68, 69, 70, 71})
+                  67, 68, 69, 70, 71, 72, 73})
         expected.push_back("TForm" + std::to_string(n));
     EXPECT_EQ(names, expected);
     EXPECT_EQ(forms->Form36->caption(), "Склад ТМЦ (36)");
     TForm1& main = *forms->Form1;
     EXPECT_EQ(main.caption(), "VELT.ERP");
-    EXPECT_FALSE(main.N11.isVisible());
-    EXPECT_FALSE(main.N7.isVisible());
+    // The reports: the time sheet by hours and, under "Отчеты", the summaries.
+    EXPECT_TRUE(main.N11.isVisible());
+    EXPECT_TRUE(main.N7.isVisible());
     EXPECT_TRUE(main.N28.isEnabled());
     // Every window is built: every visible command of the menu is on before the login decides
     // about "Справочники".
     for (ui::MenuItem* item : {&main.N19, &main.N3, &main.N15, &main.N14, &main.N25, &main.N26, &main.N27, &main.N17,
-                               &main.N32, &main.N30, &main.N31})
+                               &main.N32, &main.N30, &main.N31, &main.N11, &main.N10})
         EXPECT_TRUE(item->isEnabled()) << item->name();
     EXPECT_TRUE(main.Timer1.isTimerEnabled());
     EXPECT_EQ(main.Timer1.interval(), 30000);

@@ -134,6 +134,18 @@ TEST_F(QtGridModel, RowColoursAreReadBlueGreenRed) {
     EXPECT_GT(model.data(model.index(2, 1), Qt::ForegroundRole).value<QBrush>().color().lightness(), 180);
 }
 
+TEST_F(QtGridModel, AShadedColumnKeepsItsColourUnderStandardRowsOnly) {
+    std::vector<ui::GridColumn> cols = form.DBGridEh1.columns;
+    cols[0].background = ui::Color(0xE6E6E6);
+    form.DBGridEh1.setColumns(cols);
+    qt::GridModel model(form.DBGridEh1);
+    auto background = [&](int r, int c) { return model.data(model.index(r, c), Qt::BackgroundRole); };
+    EXPECT_EQ(background(0, 0).value<QBrush>().color(), QColor(230, 230, 230));
+    EXPECT_FALSE(background(0, 1).isValid()) << "the other columns keep the style's colour";
+    EXPECT_EQ(background(1, 0).value<QBrush>().color(), QColor(255, 238, 238)) << "a row's own colour comes first";
+    EXPECT_LT(model.data(model.index(0, 0), Qt::ForegroundRole).value<QBrush>().color().lightness(), 80);
+}
+
 TEST_F(QtGridModel, ResetsWhenTheDatasetIsSortedOrReopened) {
     qt::GridModel model(form.DBGridEh1);
     rows.setSort("name ASC");

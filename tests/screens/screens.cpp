@@ -39,6 +39,8 @@
 #include "reference/process_editor.h"
 #include "reference/process_list.h"
 #include "reference/operation_type_list.h"
+#include "reports/shift_summary.h"
+#include "reports/time_sheet_hours.h"
 #include "tests/support/test_db.h"
 #include "ui/application.h"
 
@@ -178,6 +180,9 @@ int main(int argc, char** argv) {
             lines.purchase_spec.open();
         });
         shot(*forms.Form59, "demand.png", [&] { forms.Form59->gds_needed.open(); });
+        // The reports of the demo plant's month: its shift records are of the last days.
+        shot(*forms.Form72, "time_sheet_hours.png", [&] { forms.Form72->FormActivate(); });
+        shot(*forms.Form73, "shift_summary.png", [&] { forms.Form73->FormActivate(); });
         // Every window's view builds, not only those pictured.
         for (velt::ui::Form* form : app.forms()) {
             try {
