@@ -14,6 +14,11 @@ int main(int argc, char** argv) {
             velt::bench::demandBenchmarks();
             return 0;
         }
+        // "data" times the gateway alone: opening, filtering and sorting 100k rows.
+        if (argc > 1 && std::string(argv[1]) == "data") {
+            velt::bench::dataBenchmarks();
+            return 0;
+        }
         velt::bench::productionBenchmarks();
         velt::bench::registerActionBenchmarks();
         velt::bench::dataBenchmarks();
