@@ -19,7 +19,8 @@ string(SUBSTRING "${newest}" 12 2 s)
 # Leading zeros would read as octal in C++ (and in math()).
 math(EXPR d "${d} + 0")
 foreach(part h m s)
-  string(REGEX REPLACE "^0" "" ${part} "${${part}}")
+  # One zero only: CMake's "^" matches again after a replacement, which emptied "00".
+  string(REGEX REPLACE "^0([0-9])$" "\\1" ${part} "${${part}}")
 endforeach()
 math(EXPR t "${h} * 3600 + ${m} * 60 + ${s}")
 set(text "namespace velt {\nint buildDate() { return ${d}; }\nint buildTime() { return ${t}; }\n}\n")

@@ -54,15 +54,41 @@ void TForm23::ComboBox1Change() {
 bool TForm23::ConnectAsUser(const std::string& login, const std::string& password) {
     ConnectionTarget target = forms().target();
     forms().Form1->setCaption(target.mainWindowCaption());
+    // libpq would log in as the operating-system user in place of an empty name.
+    if (login.empty()) {
+        Refused(target.failureMessage() + "\nНе указан логин");
+        return false;
+    }
     try {
         dm().ConnectAsUser(target, login, password);
     } catch (const DbError& e) {
-        ui::MessageBox(target.failureMessage() + "\n" + e.what(), "Ошибка", ui::Icon::Stop);
-        ui::Application::instance().terminate();
+        Refused(target.failureMessage() + "\n" + e.what());
         return false;
     }
     ui::Application::instance().setConnection(&dm().ADO_DB);
     return true;
+}
+
+void TForm23::Refused(const std::string& message) {
+    auto& app = ui::Application::instance();
+    Edit2.setText("");
+    // Back under the bootstrap account before anyone reads the message: the version check
+    // of the main window's timer may run meanwhile, and the next try looks the user up.
+    if (!dm().ADO_DB.isConnected()) {
+        try {
+            forms().connectBootstrap();
+        } catch (const DbError& e) {
+            // Without that account nobody can log in: the program ends, as at its start,
+            // after one message that tells both reasons.
+            std::string reason = e.what();
+            ui::Refuse(message.find(reason) == std::string::npos ? message + "\n" + reason : message);
+            app.terminate();
+            return;
+        }
+    }
+    app.setConnection(&dm().ADO_DB);
+    ui::Refuse(message);
+    (trimmed(Edit1.text()).empty() ? Edit1 : Edit2).setFocus();
 }
 
 void TForm23::Button1Click() {

@@ -27,6 +27,9 @@ public:
 private:
     // Logs in as the trimmed login name and password; false when the server refused.
     bool ConnectAsUser(const std::string& login, const std::string& password);
+    // A refused login: the reason shown once, the password box emptied and the window kept
+    // open on the bootstrap connection for another try.
+    void Refused(const std::string& message);
 };
 
 } // namespace velt

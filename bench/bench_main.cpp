@@ -3,51 +3,62 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench.h"
 
+namespace {
+
+struct Group {
+    const char* name;
+    bool needsQt;  // draws offscreen; no display is needed
+    void (*run)();
+};
+
+void startup() { velt::bench::startupBenchmark(VELT_BINARY_DIR); }
+
+// In the order of a full run; a name on the command line runs that group alone.
+const std::vector<Group> kGroups = {
+    {"production", false, velt::bench::productionBenchmarks},
+    {"register", false, velt::bench::registerActionBenchmarks},
+    {"data", false, velt::bench::dataBenchmarks},
+    {"stock", false, velt::bench::stockBenchmarks},
+    {"shift", false, velt::bench::shiftBenchmarks},
+    {"demand", false, velt::bench::demandBenchmarks},
+    {"reports", false, velt::bench::reportBenchmarks},
+    {"startup", true, startup},
+    {"grid", true, velt::bench::gridBenchmark},
+    {"print", true, velt::bench::printBenchmarks},
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    std::unique_ptr<QApplication> app;
+    int qtArgc = 1;
+    char name[] = "velt-erp-bench";
+    char* qtArgv[] = {name, nullptr};
+    bool ran = false;
     try {
-        // "demand" times the demand list alone, for its window's developer.
-        if (argc > 1 && std::string(argv[1]) == "demand") {
-            velt::bench::demandBenchmarks();
-            return 0;
+        for (const Group& g : kGroups) {
+            if (!only.empty() && only != g.name) continue;
+            if (g.needsQt && !app) {
+                setenv("QT_QPA_PLATFORM", "offscreen", 0);
+                app = std::make_unique<QApplication>(qtArgc, qtArgv);
+            }
+            g.run();
+            ran = true;
         }
-        // "print" times the printouts alone.
-        if (argc > 1 && std::string(argv[1]) == "print") {
-            setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            int qtArgc = 1;
-            char name[] = "velt-erp-bench";
-            char* qtArgv[] = {name, nullptr};
-            QApplication app(qtArgc, qtArgv);
-            velt::bench::printBenchmarks();
-            return 0;
-        }
-        // "reports" times the time sheet by hours alone.
-        if (argc > 1 && std::string(argv[1]) == "reports") {
-            velt::bench::reportBenchmarks();
-            return 0;
-        }
-        velt::bench::productionBenchmarks();
-        velt::bench::registerActionBenchmarks();
-        velt::bench::dataBenchmarks();
-        velt::bench::stockBenchmarks();
-        velt::bench::shiftBenchmarks();
-        velt::bench::demandBenchmarks();
-        velt::bench::reportBenchmarks();
-        // The Qt figures draw offscreen; no display is needed.
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        int qtArgc = 1;
-        char name[] = "velt-erp-bench";
-        char* qtArgv[] = {name, nullptr};
-        QApplication app(qtArgc, qtArgv);
-        velt::bench::startupBenchmark(VELT_BINARY_DIR);
-        velt::bench::gridBenchmark();
-        velt::bench::printBenchmarks();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;
+    }
+    if (!ran) {
+        std::fprintf(stderr, "no benchmark group named %s\n", only.c_str());
+        return 2;
     }
     return 0;
 }

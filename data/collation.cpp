@@ -1,7 +1,11 @@
 #include "data/collation.h"
 
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 
 namespace velt {
 
@@ -78,10 +82,63 @@ std::string collationKey(std::string_view s) {
     return out;
 }
 
+namespace {
+
+// The locale the database is created with (tools/velt-db), with ICU's defaults as the
+// server uses them.
+const UCollator* serverCollator() {
+    static const UCollator* collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* c = ucol_open("ru-RU", &status);
+        if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU collation ru-RU: ") + u_errorName(status));
+        return c;
+    }();
+    return collator;
+}
+
+} // namespace
+
+void SortKeyMaker::append(std::string_view s, std::string& out) {
+    const UCollator* collator = serverCollator();
+    // UTF-16 never takes more units than UTF-8 takes bytes.
+    if (utf16_.size() < s.size() + 1) utf16_.resize(s.size() + 1);
+    int32_t units = 0;
+    bool ascii = true;
+    for (unsigned char c : s) ascii = ascii && c < 0x80;
+    if (ascii) {
+        for (size_t i = 0; i < s.size(); ++i) utf16_[i] = static_cast<unsigned char>(s[i]);
+        units = static_cast<int32_t>(s.size());
+    } else {
+        UErrorCode status = U_ZERO_ERROR;
+        // Bytes that are no UTF-8 sort as the replacement character, as nothing else can.
+        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(utf16_.data()), static_cast<int32_t>(utf16_.size()), &units,
+                             s.data(), static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &status);
+        if (U_FAILURE(status)) units = 0;
+    }
+    const auto* src = reinterpret_cast<const UChar*>(utf16_.data());
+    if (key_.size() < 4 * s.size() + 16) key_.resize(4 * s.size() + 16);
+    int32_t n = ucol_getSortKey(collator, src, units, reinterpret_cast<uint8_t*>(key_.data()),
+                                static_cast<int32_t>(key_.size()));
+    if (n > static_cast<int32_t>(key_.size())) {
+        key_.resize(n);
+        n = ucol_getSortKey(collator, src, units, reinterpret_cast<uint8_t*>(key_.data()), n);
+    }
+    // Without the closing NUL, which orders nothing: a key never holds a zero byte.
+    if (n > 0) out.append(key_.data(), n - 1);
+}
+
+std::string sortKey(std::string_view s) {
+    std::string out;
+    SortKeyMaker().append(s, out);
+    return out;
+}
+
 int collate(std::string_view a, std::string_view b) {
-    int c = collationKey(a).compare(collationKey(b));
-    if (c != 0) return c < 0 ? -1 : 1;
-    c = a.compare(b);
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult r = ucol_strcollUTF8(serverCollator(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                          static_cast<int32_t>(b.size()), &status);
+    if (U_SUCCESS(status) && r != UCOL_EQUAL) return r == UCOL_LESS ? -1 : 1;
+    int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

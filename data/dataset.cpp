@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 #include "data/collation.h"
 #include "data/db_error.h"
@@ -180,6 +181,7 @@ void Dataset::open() {
     kinds_ = std::move(kinds);
     index_ = std::move(index);
     collationCache_.clear();
+    sortKeyCache_.clear();
     numberCache_.clear();
     dateCache_.clear();
     overlay_.clear();
@@ -202,6 +204,7 @@ void Dataset::close() {
     order_.clear();
     visible_.clear();
     collationCache_.clear();
+    sortKeyCache_.clear();
     numberCache_.clear();
     dateCache_.clear();
     overlay_.clear();
@@ -248,7 +251,7 @@ void Dataset::rebuildOrder() {
             else if (kind == FieldKind::Date || kind == FieldKind::DateTime)
                 dates[k] = &dateColumn(keys[k].column);
             else
-                texts[k] = &collationColumn(keys[k].column);
+                texts[k] = &sortKeyColumn(keys[k].column);
         }
         auto cmp = [&](int a, int b) {
             for (size_t k = 0; k < keys.size(); ++k) {
@@ -277,15 +280,16 @@ void Dataset::rebuildOrder() {
             const auto& keyText = *texts[0];
             struct Entry {
                 std::string_view key;
+                std::string_view raw;  // ties under the collation go by the bytes, as on the server
                 int row;
                 bool null;
             };
             std::vector<Entry> entries(n);
-            for (int r = 0; r < n; ++r) entries[r] = {keyText[r], r, resultIsNull(r, col)};
+            for (int r = 0; r < n; ++r) entries[r] = {keyText[r], resultRaw(r, col), r, resultIsNull(r, col)};
             bool desc = keys[0].descending;
             std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
                 int c = a.null != b.null ? (a.null ? -1 : 1) : a.key.compare(b.key);
-                if (c == 0) c = resultRaw(a.row, col).compare(resultRaw(b.row, col));
+                if (c == 0) c = a.raw.compare(b.raw);
                 if (c != 0) return desc ? c > 0 : c < 0;
                 return a.row < b.row;  // stable
             });
@@ -487,9 +491,33 @@ const std::vector<std::int64_t>& Dataset::dateColumn(int column) const {
     return dateCache_.emplace(column, std::move(values)).first->second;
 }
 
+const std::vector<std::string>& Dataset::sortKeyColumn(int column) const {
+    auto it = sortKeyCache_.find(column);
+    if (it != sortKeyCache_.end()) return it->second;
+    int n = resultRowCount();
+    std::vector<std::string> keys(n);
+    FieldKind kind = kinds_[column];
+    SortKeyMaker maker;
+    // Lists repeat their names; a key is made once per distinct text and copied after.
+    std::unordered_map<std::string_view, int> made;
+    made.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        if (resultIsNull(r, column)) continue;
+        if (kind != FieldKind::Text) {
+            maker.append(resultText(r, column), keys[r]);
+            continue;
+        }
+        auto [at, fresh] = made.try_emplace(resultRaw(r, column), r);
+        if (fresh) maker.append(at->first, keys[r]);
+        else keys[r] = keys[at->second];
+    }
+    return sortKeyCache_.emplace(column, std::move(keys)).first->second;
+}
+
 void Dataset::setOverlay(int row, int column, std::optional<std::string> value) {
     overlay_[(long long)row * 4096 + column] = std::move(value);
     collationCache_.erase(column);
+    sortKeyCache_.erase(column);
     numberCache_.erase(column);
     dateCache_.erase(column);
 }

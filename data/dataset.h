@@ -110,6 +110,8 @@ public:
 
     // Per-column caches shared by filter and sort; indexed by result row.
     const std::vector<std::string>& collationColumn(int column) const;
+    // Keys that order the column as the server's `order by` does (see sortKey).
+    const std::vector<std::string>& sortKeyColumn(int column) const;
     const std::vector<double>& numberColumn(int column) const;
     const std::vector<std::int64_t>& dateColumn(int column) const;
     int resultRowCount() const;
@@ -154,6 +156,7 @@ private:
     std::shared_ptr<FilterExpr> compiledFilter_;
     std::string sortText_;
     mutable std::unordered_map<int, std::vector<std::string>> collationCache_;
+    mutable std::unordered_map<int, std::vector<std::string>> sortKeyCache_;
     mutable std::unordered_map<int, std::vector<double>> numberCache_;
     mutable std::unordered_map<int, std::vector<std::int64_t>> dateCache_;
     std::unordered_map<long long, std::optional<std::string>> overlay_;

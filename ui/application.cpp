@@ -145,6 +145,7 @@ void Application::showModal(Form& form) {
     form.changed();
     auto leave = [&] {
         form.showing_ = false;
+        form.focusPlaced_ = false;
         std::erase(stack_, &form);
         form.changed();
     };
@@ -152,6 +153,9 @@ void Application::showModal(Form& form) {
         dispatch([this, &form] {
             if (connection_ && connection_->isConnected()) applyColumnLimits(form, *connection_);
             form.FormActivate();
+            // Typing starts in the first box, unless the window put the focus somewhere itself.
+            if (!form.focusPlaced_ && form.showing_)
+                if (Control* first = form.firstBox()) form.setFocused(first);
         });
         if (form.showing_ && !terminated_) driver().runModal(form);
     } catch (...) {

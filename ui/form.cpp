@@ -100,7 +100,54 @@ MainMenu& Form::mainMenu() {
     return *menu;
 }
 
+namespace {
+
+// Every control of a layout in reading order, group boxes opened.
+void inOrder(const LayoutNode& node, std::vector<Control*>& out) {
+    if (node.kind == LayoutNode::Kind::Control && node.control) {
+        out.push_back(node.control);
+        if (node.control->kind() == ControlKind::GroupBox)
+            inOrder(static_cast<const GroupBox*>(node.control)->body, out);
+        return;
+    }
+    for (const LayoutNode& child : node.children) inOrder(child, out);
+}
+
+bool isInput(const Control& c) {
+    switch (c.kind()) {
+    case ControlKind::Edit:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::ComboBox:
+    case ControlKind::DatePicker:
+    case ControlKind::LookupBox:
+    case ControlKind::Grid: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+Control* Form::firstBox() const {
+    std::vector<Control*> order;
+    inOrder(layout, order);
+    if (order.empty())
+        for (auto& c : controls_) order.push_back(c.get());
+    for (Control* c : order) {
+        if (!c->isUsable()) continue;
+        if (c->kind() == ControlKind::Grid) return c;
+        if (c->kind() == ControlKind::Edit && !static_cast<const Edit*>(c)->isReadOnly()) return c;
+    }
+    // A read-only box takes no typing: the first control that does (a date, a lookup).
+    for (Control* c : order)
+        if (c->isUsable() && isInput(*c) &&
+            !(c->kind() == ControlKind::Edit && static_cast<const Edit*>(c)->isReadOnly()))
+            return c;
+    return nullptr;
+}
+
 void Form::setFocused(Control* control) {
+    focusPlaced_ = true;
     if (focus_ == control) return;
     focus_ = control;
     changed();

@@ -64,7 +64,12 @@ public:
     std::string icon = "Icon_1";
     // The control that has the focus.
     Control* focused() const { return focus_; }
+    // From the window's code; a window that does so while it opens keeps that focus.
     void setFocused(Control* control);
+    // Where typing starts in a window that has just opened: the first usable, writable edit
+    // box in layout order, or the first grid when one comes before any such box (a list);
+    // failing both, the first usable input control. Nothing when there is none.
+    Control* firstBox() const;
     // The focus moves where a person put it: the control that loses it runs its onExit first,
     // through the dispatch point. False when that handler failed; the focus then stays.
     bool focusByUser(Control* control);
@@ -80,6 +85,8 @@ private:
     bool showing_ = false;
     bool hidden_ = false;
     Control* focus_ = nullptr;
+    // The window's code placed the focus since the window last closed.
+    bool focusPlaced_ = false;
     std::vector<std::unique_ptr<Control>> controls_;
     std::vector<std::pair<int, std::function<void()>>> listeners_;
     int nextListener_ = 1;

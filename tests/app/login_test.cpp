@@ -100,18 +100,87 @@ INSTANTIATE_TEST_SUITE_P(Logins, Permissions, ::testing::Values(
     Permission{"velt_test", true, true, true}),
     [](const auto& info) { return std::string(info.param.login); });
 
-TEST_F(Login, WrongPasswordShowsTheReasonAndEnds) {
-    login("velt_test", "wrong");
-    EXPECT_FALSE(mainShown);
-    ASSERT_EQ(driver.messages.size(), 1u);
+// A mistyped password costs one message: the window stays, under the bootstrap account,
+// for the next try.
+TEST_F(Login, AWrongPasswordShowsTheReasonAndLetsThePersonTryAgain) {
+    makeForms();
+    TForm23& f = *forms->Form23;
+    std::string userAfter, passwordAfter = "-", connectedAs;
+    bool openAfter = false;
+    size_t messagesAfter = 0;
+    ui::Control* focusAfter = nullptr;
+    whenShown("TForm23", [&] {
+        f.Edit1.replaceText("velt_test");
+        f.Edit2.replaceText("wrong");
+        f.Button1.click();
+        openAfter = f.isShowing() && !f.isHidden();
+        passwordAfter = f.Edit2.text();
+        userAfter = forms->DataModule6->ADO_DB.user();
+        messagesAfter = driver.messages.size();
+        focusAfter = f.focused();
+        f.Edit2.replaceText("velt-test");
+        f.Button1.click();
+    });
+    whenShown("TForm1", [&] {
+        mainShown = true;
+        connectedAs = forms->DataModule6->ADO_DB.user();
+    });
+    f.showModal();
+
+    ASSERT_EQ(messagesAfter, 1u);
     const auto& m = driver.messages[0];
     EXPECT_EQ(m.caption, "Ошибка");
     EXPECT_EQ(m.icon, ui::Icon::Stop);
     std::string head = "Подключение к БД отсутсвует (Data Source: " + service() + ")\n";
     EXPECT_EQ(m.text.substr(0, head.size()), head);
     EXPECT_NE(m.text.find("password authentication failed"), std::string::npos) << m.text;
-    EXPECT_TRUE(ui::Application::instance().isTerminated());
-    EXPECT_TRUE(driver.terminated);
+    EXPECT_TRUE(openAfter);
+    EXPECT_EQ(passwordAfter, "");
+    EXPECT_EQ(focusAfter, &f.Edit2);
+    EXPECT_EQ(userAfter, installation().bootstrapUser);
+    EXPECT_FALSE(driver.terminated);
+    // The second try, with the right password, logs in.
+    EXPECT_TRUE(mainShown);
+    EXPECT_EQ(connectedAs, "velt_test");
+    EXPECT_EQ(driver.messages.size(), 1u);
+}
+
+TEST_F(Login, AnEmptyLoginNameShowsOneMessageAndSendsNoLogin) {
+    makeForms();
+    TForm23& f = *forms->Form23;
+    std::string userAfter;
+    ui::Control* focusAfter = nullptr;
+    whenShown("TForm23", [&] {
+        f.Edit1.replaceText("   ");
+        f.Edit2.replaceText("velt-test");
+        f.Button1.click();
+        userAfter = forms->DataModule6->ADO_DB.user();
+        focusAfter = f.focused();
+    });
+    whenShown("TForm1", [&] { mainShown = true; });
+    f.showModal();
+    EXPECT_FALSE(mainShown);
+    expectOnlyError("Подключение к БД отсутсвует (Data Source: " + service() + ")\nНе указан логин");
+    EXPECT_EQ(userAfter, installation().bootstrapUser);
+    EXPECT_EQ(f.Edit2.text(), "");
+    EXPECT_EQ(focusAfter, &f.Edit1);
+    EXPECT_FALSE(driver.terminated);
+}
+
+TEST_F(Login, CancelAfterARefusalEndsTheProgram) {
+    makeForms();
+    TForm23& f = *forms->Form23;
+    whenShown("TForm23", [&] {
+        f.Edit1.replaceText("velt_test");
+        f.Edit2.replaceText("wrong");
+        f.Button1.click();
+        f.Button2.click();
+    });
+    whenShown("TForm1", [&] { mainShown = true; });
+    f.showModal();  // returns: the program's run is over
+    EXPECT_FALSE(mainShown);
+    EXPECT_FALSE(f.isShowing());
+    EXPECT_EQ(driver.messages.size(), 1u);
 }
 
 TEST_F(Login, ServerLineShowsOnlyForServerAndDatabase) {
@@ -146,7 +215,7 @@ TEST_F(Login, WithoutConfiguredAccessCodeThePasswordBoxStartsEmpty) {
     // Pressing "Вход" with the empty box logs nobody in.
     login("velt_test", "");
     EXPECT_FALSE(mainShown);
-    EXPECT_TRUE(ui::Application::instance().isTerminated());
+    EXPECT_EQ(driver.messages.size(), 1u);
 }
 
 TEST_F(Login, AnAccessCodeWithoutItsAccountIsOff) {

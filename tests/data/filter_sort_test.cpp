@@ -133,10 +133,11 @@ TEST_P(SortCases, OrdersTheLoadedRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SortCases, ::testing::Values(
-    // Nulls first; Latin before Cyrillic; case and ё ignored ("Ёлочная" between "елка" and "Склад").
-    SortCase{"s_caption", {8, 7, 9, 6, 4, 3, 5, 1, 2}},
-    SortCase{"s_caption ASC", {8, 7, 9, 6, 4, 3, 5, 1, 2}},
-    SortCase{"s_caption DESC", {2, 1, 5, 3, 4, 6, 9, 7, 8}},
+    // Nulls first; Cyrillic before Latin, as the server's Russian collation has it; case and
+    // ё count only between otherwise equal names ("Ёлочная" between "елка" and "Склад").
+    SortCase{"s_caption", {8, 4, 3, 5, 1, 2, 7, 9, 6}},
+    SortCase{"s_caption ASC", {8, 4, 3, 5, 1, 2, 7, 9, 6}},
+    SortCase{"s_caption DESC", {6, 9, 7, 2, 1, 5, 3, 4, 8}},
     SortCase{"n", {4, 2, 5, 6, 7, 8, 1, 9, 3}},                 // 2 < 10 as numbers
     SortCase{"m DESC", {5, 2, 9, 8, 7, 6, 1, 4, 3}},
     SortCase{"d ASC, s_caption DESC", {4, 3, 1, 5, 2, 6, 7, 8, 9}},
@@ -160,7 +161,7 @@ TEST(Collation, RussianOrderIgnoresCaseAndYo) {
     EXPECT_LT(collate("абв", "Абг"), 0);
     EXPECT_EQ(collationKey("ЁЖИК"), collationKey("ежик"));
     EXPECT_LT(collate("яблоко", "Ящик"), 0);
-    EXPECT_LT(collate("Zebra", "арбуз"), 0);  // Latin before Cyrillic
+    EXPECT_LT(collate("арбуз", "Zebra"), 0);  // Cyrillic before Latin
     EXPECT_LT(collate("9", "a"), 0);
     EXPECT_LT(collate(" x", "1"), 0);          // blanks before digits
     EXPECT_LT(collate("е", "ж"), 0);

@@ -157,6 +157,39 @@ TEST_F(QtFormView, FocusGivenByTheToolkitMovesTheWidgetFocus) {
     });
 }
 
+// A new-record editor: a box filled by a chooser, a lookup and the name box a person types into.
+class NewRecordEditor : public ui::Form {
+public:
+    explicit NewRecordEditor(Dataset& list) : Form("TFormNew", "Ведение данных") {
+        Edit1.setReadOnly(true);
+        LCB_id_dep.setList(&list, "id", "s_caption");
+        layout = ui::column({ui::fields({{&Label1, &Edit1}, {&Label2, &LCB_id_dep}, {&Label3, &Edit2}}),
+                             ui::row({ui::stretch(), Button1, Button2})});
+        defaultButton = &Button1;
+        cancelButton = &Button2;
+    }
+    ui::Label& Label1 = add<ui::Label>("Label1", "Контрагент:");
+    ui::Edit& Edit1 = add<ui::Edit>("Edit1");
+    ui::Label& Label2 = add<ui::Label>("Label2", "Подразделение");
+    ui::LookupBox& LCB_id_dep = add<ui::LookupBox>("LCB_id_dep");
+    ui::Label& Label3 = add<ui::Label>("Label3", "Наименование");
+    ui::Edit& Edit2 = add<ui::Edit>("Edit2");
+    ui::Button& Button1 = add<ui::Button>("Button1", "Записать");
+    ui::Button& Button2 = add<ui::Button>("Button2", "Отмена");
+};
+
+TEST_F(QtFormView, ANewRecordEditorTakesTypingInItsFirstBox) {
+    NewRecordEditor editor(list);
+    whileShown(editor, [&](qt::FormView& view) {
+        QApplication::processEvents();
+        ASSERT_EQ(view.focusWidget(), view.widgetFor(editor.Edit2));
+        typeInto(view.focusWidget(), "Ромашка");
+        EXPECT_EQ(editor.Edit2.text(), "Ромашка");
+        EXPECT_EQ(editor.LCB_id_dep.keyValue(), "");
+        EXPECT_EQ(editor.focused(), &editor.Edit2);
+    });
+}
+
 // ---- buttons ----
 
 TEST_F(QtFormView, ButtonClickRunsItsHandlerAndADisabledOneDoesNothing) {

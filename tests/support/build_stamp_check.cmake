@@ -1,0 +1,83 @@
+# Two builds of an unchanged tree carry the same stamp, and the stamp file is not even
+# rewritten (a rewrite would relink the client); a changed source raises the stamp.
+#   cmake -DSTAMP_SCRIPT=app/build_stamp.cmake -DWORK=folder -DREAL_TREE=source -P build_stamp_check.cmake
+foreach(v STAMP_SCRIPT WORK REAL_TREE)
+  if(NOT DEFINED ${v})
+    message(FATAL_ERROR "${v} is not set")
+  endif()
+endforeach()
+
+function(run_stamp tree out)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DSOURCE_DIR=${tree} -P ${STAMP_SCRIPT}
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the stamp script failed: ${err}")
+  endif()
+endfunction()
+
+function(set_time file when)
+  execute_process(COMMAND touch -d "${when}" ${file} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "touch -d failed on ${file}")
+  endif()
+endfunction()
+
+function(expect_stamp out date time)
+  file(READ ${out} text)
+  string(FIND "${text}" "int buildDate() { return ${date}; }" d)
+  string(FIND "${text}" "int buildTime() { return ${time}; }" t)
+  if(d EQUAL -1 OR t EQUAL -1)
+    message(FATAL_ERROR "expected the stamp ${date}.${time}, the file holds:\n${text}")
+  endif()
+endfunction()
+
+# A small tree of the folders the stamp reads, plus one it does not.
+set(tree ${WORK}/tree)
+set(out ${WORK}/build_stamp.cpp)
+file(REMOVE_RECURSE ${WORK})
+file(WRITE ${tree}/app/login.cpp "// login\n")
+file(WRITE ${tree}/data/dataset.h "// dataset\n")
+file(WRITE ${tree}/ui/CMakeLists.txt "# ui\n")
+file(WRITE ${tree}/docs/notes.md "notes\n")
+foreach(f app/login.cpp data/dataset.h ui/CMakeLists.txt docs/notes.md)
+  set_time(${tree}/${f} "2026-03-04 05:06:07")
+endforeach()
+set_time(${tree}/data/dataset.h "2026-03-05 00:00:09")
+
+run_stamp(${tree} ${out})
+expect_stamp(${out} 20260305 9)
+# An old time on the stamp file shows whether the second run rewrote it.
+set_time(${out} "2001-01-01 00:00:00")
+file(TIMESTAMP ${out} before "%s")
+file(READ ${out} first)
+run_stamp(${tree} ${out})
+file(TIMESTAMP ${out} after "%s")
+file(READ ${out} second)
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "an unchanged tree changed the stamp:\n${first}\n${second}")
+endif()
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "an unchanged tree rewrote the stamp file (${before} -> ${after})")
+endif()
+
+# A file outside the client's folders changes nothing; a changed source raises the stamp.
+set_time(${tree}/docs/notes.md "2027-01-01 00:00:00")
+run_stamp(${tree} ${out})
+expect_stamp(${out} 20260305 9)
+set_time(${tree}/app/login.cpp "2026-07-08 13:14:15")
+run_stamp(${tree} ${out})
+expect_stamp(${out} 20260708 47655)
+
+# The real tree, twice: the same stamp, the file left alone.
+set(real ${WORK}/real_stamp.cpp)
+run_stamp(${REAL_TREE} ${real})
+set_time(${real} "2001-01-01 00:00:00")
+file(TIMESTAMP ${real} before "%s")
+file(READ ${real} first)
+run_stamp(${REAL_TREE} ${real})
+file(TIMESTAMP ${real} after "%s")
+file(READ ${real} second)
+if(NOT first STREQUAL second OR NOT before STREQUAL after)
+  message(FATAL_ERROR "two runs on the unchanged source tree differ:\n${first}\n${second}")
+endif()
+file(REMOVE_RECURSE ${WORK})
