@@ -33,6 +33,12 @@ public:
     int busyChanges = 0;
     bool terminated = false;
     std::vector<std::string> appliedStyles;
+    // Answers the next file-name question with a path; "" cancels it.
+    void answerSaveFile(std::string path) { saveFiles_.push_back(std::move(path)); }
+    struct SaveFileQuestion {
+        std::string caption, suggestedName, filter;
+    };
+    std::vector<SaveFileQuestion> saveFileQuestions;
 
     // The last message, or a failure when none was shown.
     const Message& lastMessage() const;
@@ -43,10 +49,13 @@ public:
     void setBusy(bool b) override;
     void terminate() override { terminated = true; }
     void applyStyle(const std::string& name) override { appliedStyles.push_back(name); }
+    std::string askSaveFile(const std::string& caption, const std::string& suggestedName,
+                            const std::string& filter) override;
 
 private:
     std::deque<std::pair<std::string, std::function<void(Form&)>>> actions_;
     std::deque<Answer> answers_;
+    std::deque<std::string> saveFiles_;
 };
 
 } // namespace velt::ui
