@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QString>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     std::vector<std::string> styleNames() const override;
     void applyStyle(const std::string& name) override;
     void formDestroyed(ui::Form& form) override;
+    // A save dialog over the active window, opened in the folder chosen last.
+    std::string askSaveFile(const std::string& caption, const std::string& suggestedName,
+                            const std::string& filter) override;
 
     // The dialog of a form, built on first use and kept for the next showing.
     FormView& view(ui::Form& form);
@@ -54,6 +58,7 @@ private:
     std::unordered_map<const ui::Form*, std::unique_ptr<FormView>> views_;
     std::unordered_map<const ui::Timer*, QTimer*> timers_;
     std::vector<QEventLoop*> loops_;
+    QString saveFolder_;
     bool busy_ = false;
     bool terminated_ = false;
 };
