@@ -118,7 +118,7 @@ struct SheetColumn {
 };
 
 // Fractional digits a number shows by itself: those of the server's text without trailing
-// zeros; -1 for a text in exponent form, which keeps Excel's general format.
+// zeros; -1 (Excel's general format) for a text in exponent form.
 int ownDecimals(std::string_view raw) {
     if (raw.find_first_of("eE") != std::string_view::npos) return -1;
     auto dot = raw.find('.');
@@ -159,6 +159,7 @@ public:
         return utf8Length(text_);
     }
 
+    // `decimals` -1: Excel's general format.
     size_t number(lxw_row_t row, int column, double value, int decimals) {
         book_.check(worksheet_write_number(sheet_, row, lxw_col_t(column), value, numberFormat(decimals)));
         return numberWidth(value, decimals);
@@ -242,7 +243,8 @@ void exportGrid(const Grid& grid, const std::string& path, const std::string& sh
                     double value = 0;
                     auto [end, error] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
                     if (error == std::errc() && end == raw.data() + raw.size() && std::isfinite(value)) {
-                        int decimals = c.decimals >= 0 ? c.decimals : c.kind == FieldKind::Integer ? 0 : ownDecimals(raw);
+                        // Whole numbers keep Excel's general format, which shows them as they are.
+                        int decimals = c.decimals >= 0 ? c.decimals : c.kind == FieldKind::Integer ? -1 : ownDecimals(raw);
                         width = out.number(row, at, value, decimals);
                         if (decimals < 0) width = raw.size();
                     } else {
@@ -252,7 +254,7 @@ void exportGrid(const Grid& grid, const std::string& path, const std::string& sh
                 }
                 case FieldKind::Boolean:
                     // Shown as 1 or 0 where the grid draws no tick.
-                    width = out.number(row, at, raw == "t" ? 1 : 0, 0);
+                    width = out.number(row, at, raw == "t" ? 1 : 0, -1);
                     break;
                 case FieldKind::Date:
                 case FieldKind::DateTime: {

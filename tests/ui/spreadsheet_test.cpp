@@ -109,7 +109,7 @@ TEST_F(Spreadsheet, EachColumnIsWrittenAsTheKindOfValueItShows) {
         std::string value;
     };
     const Expected cells[] = {
-        {"A2", "n", "0", "1"},
+        {"A2", "n", "General", "1"},               // whole numbers as they are
         {"B2", "s", "General", "Лист стальной «Ст3» 2 мм"},
         {"C2", "n", "0.00", "1234.5"},              // the column's two decimals, the value in full
         {"D2", "n", "0.000", "3.125"},              // no decimals declared: as many as the value has
