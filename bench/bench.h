@@ -40,5 +40,6 @@ void gridBenchmark();
 void registerActionBenchmarks();
 void productionBenchmarks();
 void demandBenchmarks();
+void exportBenchmark();
 
 } // namespace velt::bench

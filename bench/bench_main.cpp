@@ -9,9 +9,13 @@
 
 int main(int argc, char** argv) {
     try {
-        // "demand" times the demand list alone, for its window's developer.
+        // "demand" and "export" time the demand list or the spreadsheet export alone.
         if (argc > 1 && std::string(argv[1]) == "demand") {
             velt::bench::demandBenchmarks();
+            return 0;
+        }
+        if (argc > 1 && std::string(argv[1]) == "export") {
+            velt::bench::exportBenchmark();
             return 0;
         }
         velt::bench::productionBenchmarks();
@@ -20,6 +24,7 @@ int main(int argc, char** argv) {
         velt::bench::stockBenchmarks();
         velt::bench::shiftBenchmarks();
         velt::bench::demandBenchmarks();
+        velt::bench::exportBenchmark();
         // The Qt figures draw offscreen; no display is needed.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         int qtArgc = 1;
