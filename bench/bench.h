@@ -42,5 +42,6 @@ void registerActionBenchmarks();
 void productionBenchmarks();
 void demandBenchmarks();
 void reportBenchmarks();
+void exportBenchmark();
 
 } // namespace velt::bench

@@ -28,6 +28,7 @@ const std::vector<Group> kGroups = {
     {"shift", false, velt::bench::shiftBenchmarks},
     {"demand", false, velt::bench::demandBenchmarks},
     {"reports", false, velt::bench::reportBenchmarks},
+    {"export", false, velt::bench::exportBenchmark},
     {"startup", true, startup},
     {"grid", true, velt::bench::gridBenchmark},
     {"print", true, velt::bench::printBenchmarks},

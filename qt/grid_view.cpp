@@ -1,5 +1,6 @@
 #include "qt/grid_view.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -49,6 +50,15 @@ GridView::GridView(ui::Grid& grid) : ControlView(grid, *this), grid_(grid), mode
         followToolkit();
     });
     applyColumnWidths();
+    addExportCommand();
+}
+
+void GridView::addExportCommand() {
+    // Every grid offers it; the text after the tab is the key shown beside the command.
+    exportCommand_ = new QAction(QString::fromUtf8("Экспорт в Excel…\tCtrl+E"), this);
+    connect(exportCommand_, &QAction::triggered, this, [this] { forward([this] { grid_.exportToSpreadsheet(); }); });
+    addAction(exportCommand_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void GridView::detach() {
@@ -136,6 +146,12 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         if (!grid_.multiSelect && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
             ui::Key key = event->key() == Qt::Key_Up ? ui::Key::Up : ui::Key::Down;
             forward([this, key] { grid_.pressKey(key); });
+            return event->accept();
+        }
+        break;
+    case Qt::Key_E:
+        if (event->modifiers() == Qt::ControlModifier) {
+            exportCommand_->trigger();
             return event->accept();
         }
         break;

@@ -19,6 +19,8 @@ public:
     bool hasCellButton(int viewColumn) const;
     void clickCellButton(int viewColumn);
     void detach() override;
+    // "Экспорт в Excel…" of the context menu, also run by Ctrl+E.
+    QAction* exportCommand() const { return exportCommand_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,6 +31,7 @@ protected:
 
 private:
     void followToolkit();
+    void addExportCommand();
     void applyColumnWidths();
     int columnWidthFor(const ui::GridColumn& column) const;
     void userMovedCurrent(const QModelIndex& current);
@@ -36,6 +39,7 @@ private:
 
     ui::Grid& grid_;
     GridModel* model_;
+    QAction* exportCommand_ = nullptr;
     bool syncing_ = false;     // the view is being set from the toolkit
     bool forwarding_ = false;  // the toolkit is taking a person's choice
 };

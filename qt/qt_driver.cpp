@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 
@@ -75,6 +79,25 @@ ui::Answer QtDriver::message(const std::string& text, const std::string& caption
     if (terminated_) return escapeAnswer(buttons);
     QWidget* over = QApplication::activeModalWidget();
     return showMessage(text, caption, icon, buttons, over && over->isVisible() ? over : nullptr);
+}
+
+std::string QtDriver::askSaveFile(const std::string& caption, const std::string& suggestedName,
+                                  const std::string& filter) {
+    if (terminated_) return {};
+    QWidget* over = QApplication::activeModalWidget();
+    QString nameFilter = QString::fromStdString(filter);
+    QFileDialog dialog(over && over->isVisible() ? over : nullptr, QString::fromStdString(caption),
+                       saveFolder_.isEmpty() ? QDir::homePath() : saveFolder_, nameFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // "Книга Excel (*.xlsx)": a name typed without an extension gets this one.
+    int star = nameFilter.indexOf("*.");
+    if (star >= 0) dialog.setDefaultSuffix(nameFilter.mid(star + 2).section(QRegularExpression("[ );]"), 0, 0));
+    dialog.selectFile(QString::fromStdString(suggestedName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    QString path = dialog.selectedFiles().first();
+    saveFolder_ = QFileInfo(path).absolutePath();
+    return path.toStdString();
 }
 
 void QtDriver::setBusy(bool busy) {

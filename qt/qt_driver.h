@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QString>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     void formDestroyed(ui::Form& form) override;
     // A PrintPreview over the active window, until the person closes it.
     void printPreview(ui::Form& form, const ui::Printout& printout) override;
+    // A save dialog over the active window, opened in the folder chosen last.
+    std::string askSaveFile(const std::string& caption, const std::string& suggestedName,
+                            const std::string& filter) override;
 
     // The dialog of a form, built on first use and kept for the next showing.
     FormView& view(ui::Form& form);
@@ -56,6 +60,7 @@ private:
     std::unordered_map<const ui::Form*, std::unique_ptr<FormView>> views_;
     std::unordered_map<const ui::Timer*, QTimer*> timers_;
     std::vector<QEventLoop*> loops_;
+    QString saveFolder_;
     bool busy_ = false;
     bool terminated_ = false;
 };

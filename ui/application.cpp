@@ -127,6 +127,14 @@ void Application::printPreview(Form& form) {
     resume();
 }
 
+std::string Application::askSaveFile(const std::string& caption, const std::string& suggestedName,
+                                     const std::string& filter) {
+    suspend();
+    std::string path = driver().askSaveFile(caption, suggestedName, filter);
+    resume();
+    return path;
+}
+
 void Application::showError(const std::string& text) {
     // The server's first line is its message; the rest (statement position) helps nobody at the counter.
     std::string shown = text;

@@ -39,6 +39,8 @@ public:
     // The print preview of what the form prints (a "Печать" button). The work so far is
     // committed first, as before any window a person looks at.
     void printPreview(Form& form);
+    // The file a person chooses to write ("" when cancelled); the work so far is committed first.
+    std::string askSaveFile(const std::string& caption, const std::string& suggestedName, const std::string& filter);
     void closeForm(Form& form);
     Form* activeForm() const { return stack_.empty() ? nullptr : stack_.back(); }
     const std::vector<Form*>& modalStack() const { return stack_; }

@@ -26,6 +26,12 @@ public:
     virtual void applyStyle(const std::string& name) { (void)name; }
     // Shows what a window prints, with the printer and PDF at hand.
     virtual void printPreview(Form& form, const Printout& printout) { (void)form; (void)printout; }
+    // The file a person chooses to write, "" when they cancel; `filter` as "Книга Excel (*.xlsx)".
+    virtual std::string askSaveFile(const std::string& caption, const std::string& suggestedName,
+                                    const std::string& filter) {
+        (void)caption, (void)suggestedName, (void)filter;
+        return {};
+    }
     // A form is being destroyed: whatever shows it must let go of it.
     virtual void formDestroyed(Form& form) { (void)form; }
 };

@@ -4,7 +4,9 @@
 
 #include "data/db_error.h"
 #include "data/values.h"
+#include "ui/application.h"
 #include "ui/form.h"
+#include "ui/spreadsheet.h"
 
 namespace velt::ui {
 
@@ -214,6 +216,23 @@ void Grid::clickCellButton(int column) {
         throw UiError(form().name() + "." + name() + ": column " + std::to_string(column) + " has no cell button");
     userAction("click a cell button of", [this, column] {
         if (onCellButton) onCellButton(column);
+    });
+}
+
+void Grid::exportToSpreadsheet() {
+    userAction("export", [this] {
+        auto& app = Application::instance();
+        std::string path =
+            app.askSaveFile("Экспорт в Excel", spreadsheetFileNameFor(form().caption()), "Книга Excel (*.xlsx)");
+        if (path.empty()) return;
+        app.setBusy(true);
+        try {
+            exportGrid(*this, path, form().caption());
+        } catch (...) {
+            app.setBusy(false);
+            throw;
+        }
+        app.setBusy(false);
     });
 }
 

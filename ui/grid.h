@@ -87,6 +87,8 @@ public:
     void dblClick();
     void clickTitle(int column);
     void clickCellButton(int column);
+    // Asks for a file and writes the rows there as a spreadsheet (the context menu, Ctrl+E).
+    void exportToSpreadsheet();
 
 protected:
     void defaultKey(Key key) override;

@@ -107,6 +107,17 @@ void ScriptDriver::printPreview(Form& form, const Printout& printout) {
     out_.flush();
 }
 
+std::string ScriptDriver::askSaveFile(const std::string& caption, const std::string& suggestedName,
+                                      const std::string& filter) {
+    (void)filter;
+    if (!saveFile_) fail("a file name is asked (" + caption + ") but the command gives none");
+    std::string path = std::move(*saveFile_);
+    saveFile_.reset();
+    out_ << "SAVE " << caption << " \"" << suggestedName << "\": " << path << "\n";
+    out_.flush();
+    return path;
+}
+
 Form& ScriptDriver::formNamed(const std::string& name) const {
     Form* f = Application::instance().findForm(name);
     if (!f) fail("unknown form " + name);
@@ -221,6 +232,16 @@ void ScriptDriver::execute(const std::string& line) {
             int c = g.columnByTitle(w[2]);
             if (c < 0) c = number(w[2]) - 1;
             g.clickCellButton(c);
+        } else if (cmd == "export") {
+            need(2);
+            auto& g = controlAs<Grid>(w[1], "grid");
+            saveFile_ = w[2];
+            struct Forget {
+                std::optional<std::string>& file;
+                ~Forget() { file.reset(); }
+            } forget{saveFile_};
+            g.exportToSpreadsheet();
+            if (saveFile_) fail("no file name was asked");
         } else if (cmd == "answer") {
             need(1);
             if (w[1] == "Да") answers_.push_back(Answer::Yes);

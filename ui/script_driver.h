@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <optional>
 #include <istream>
 #include <ostream>
 #include <set>
@@ -30,6 +31,8 @@ public:
     void terminate() override { terminated_ = true; }
     void applyStyle(const std::string& name) override { style_ = name; }
     void printPreview(Form& form, const Printout& printout) override;
+    std::string askSaveFile(const std::string& caption, const std::string& suggestedName,
+                            const std::string& filter) override;
 
     // Runs one command line (also used by tests).
     void execute(const std::string& line);
@@ -47,6 +50,7 @@ private:
     int lineNo_ = 0;
     std::string current_;
     std::deque<Answer> answers_;
+    std::optional<std::string> saveFile_;  // the file the running `export` names
     std::set<std::string> baseForms_;
     bool terminated_ = false;
     std::string style_;

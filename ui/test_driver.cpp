@@ -41,6 +41,15 @@ Answer TestDriver::message(const std::string& text, const std::string& caption, 
     return a;
 }
 
+std::string TestDriver::askSaveFile(const std::string& caption, const std::string& suggestedName,
+                                    const std::string& filter) {
+    saveFileQuestions.push_back({caption, suggestedName, filter});
+    if (saveFiles_.empty()) throw UiError("a file name was asked without an answer: " + caption);
+    std::string path = std::move(saveFiles_.front());
+    saveFiles_.pop_front();
+    return path;
+}
+
 void TestDriver::setBusy(bool b) {
     if (b != busy) ++busyChanges;
     busy = b;

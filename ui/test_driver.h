@@ -34,6 +34,12 @@ public:
     bool terminated = false;
     std::vector<std::string> appliedStyles;
     std::vector<Printout> printouts;  // every print preview shown, in order
+    // Answers the next file-name question with a path; "" cancels it.
+    void answerSaveFile(std::string path) { saveFiles_.push_back(std::move(path)); }
+    struct SaveFileQuestion {
+        std::string caption, suggestedName, filter;
+    };
+    std::vector<SaveFileQuestion> saveFileQuestions;
 
     // The last message, or a failure when none was shown.
     const Message& lastMessage() const;
@@ -48,10 +54,13 @@ public:
         (void)form;
         printouts.push_back(printout);
     }
+    std::string askSaveFile(const std::string& caption, const std::string& suggestedName,
+                            const std::string& filter) override;
 
 private:
     std::deque<std::pair<std::string, std::function<void(Form&)>>> actions_;
     std::deque<Answer> answers_;
+    std::deque<std::string> saveFiles_;
 };
 
 } // namespace velt::ui

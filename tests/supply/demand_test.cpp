@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "supply/demand.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/spreadsheet_reader.h"
 
 namespace velt {
 namespace {
@@ -109,6 +110,41 @@ TEST_F(Demand, TheMenuShowsWhatOpenLinesNeedWhatTheWarehousesHoldAndWhatToBuy) {
                           "Шестигранник 12 | 2,50 | 2 | 0,50 | " + plain}));
     // Read afresh at each opening.
     EXPECT_FALSE(demand().gds_needed.isActive());
+}
+
+TEST_F(Demand, TheListGoesToExcelWithItsAmountsAsNumbers) {
+    std::string path = testing::TempDir() + "demand-" + db->name() + ".xlsx";
+    driver.answerSaveFile(path);
+    inForm(*forms->Form1, [&] {
+        whenShown("TForm59", [&] { demand().DBGridEh1.exportToSpreadsheet(); });
+        forms->Form1->N30.click();
+    });
+    ASSERT_TRUE(driver.messages.empty()) << driver.lastMessage().text;
+    EXPECT_EQ(driver.saveFileQuestions.at(0).suggestedName, "Потребность ТМЦ (59).xlsx");
+    auto sheet = test::readSpreadsheet(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(sheet.title, "Потребность ТМЦ (59)");
+    EXPECT_EQ(sheet.cells["A1"].value + "|" + sheet.cells["B1"].value + "|" + sheet.cells["C1"].value + "|" +
+                  sheet.cells["D1"].value,
+              "ТМЦ|Общая потреб.|На складах|Купить");
+    // Each row: the material as text, then the amounts as numbers with the digits the list shows.
+    Rows rows;
+    for (int r = 2; r <= sheet.maxRow; ++r) {
+        std::string line = sheet.cells["A" + std::to_string(r)].value;
+        for (const char* column : {"B", "C", "D"}) {
+            const test::SheetCell& c = sheet.cells[column + std::to_string(r)];
+            line += " | " + c.type + " " + c.value + " " + c.format;
+        }
+        rows.push_back(line);
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (Rows{"Квадрат 10 | n 3.5 0.00 | n 2 0 | n 1.5 0.00",
+                          "Круг 20 | n 5.4 0.00 | n 5 0 | n 0.4 0.00",
+                          "Лист 2 мм | n 12 0.00 | n 8 0 | n 4 0.00",
+                          "Полоса 4х40 | n 5.6 0.00 | n 5 0 | n 0.6 0.00",
+                          "Пруток 10 | n 2 0.00 | n 10 0 | n -8 0.00",
+                          "Уголок 40х40 | n 3 0.00 | n 0 0 | n 3 0.00",
+                          "Шестигранник 12 | n 2.5 0.00 | n 2 0 | n 0.5 0.00"}));
 }
 
 struct ColourCase {
