@@ -12,12 +12,12 @@ namespace velt::ui {
 struct GridColumn {
     std::string title;
     std::string field;
-    Align align = Align::Left;
-    bool checkBox = false;    // shows the field as a tick
+    std::optional<Align> align = std::nullopt;  // nothing: numbers to the right, ticks centred, the rest left
+    bool checkBox = false;    // shows the field as a tick (a flag field always shows as one)
     bool cellButton = false;  // an ellipsis button in the cell
     bool visible = true;
     int width = 0;            // characters; 0: the renderer decides
-    int decimals = -1;        // a number shown with this many fractional digits; -1: as it is
+    int decimals = -1;        // a number shown with this many fractional digits; -1: as the field has them
 };
 
 // One visible row of a grid's dataset, read without moving the dataset's cursor.
@@ -59,6 +59,10 @@ public:
     // The shown text of a cell (visible row, column of `columns`).
     std::string cellText(int row, int column) const;
     bool cellChecked(int row, int column) const;
+    // Whether a column shows ticks: marked so, or over a flag field.
+    bool isTickColumn(int column) const;
+    // Where a column's cells sit: as the window says, else by the kind of its field.
+    Align cellAlign(int column) const;
     std::optional<Color> rowBackground(int row) const;
     std::optional<Color> rowForeground(int row) const;
     int rowCount() const;
