@@ -146,6 +146,9 @@ void EditView::syncOwn() {
     if (maxLength() != limit) setMaxLength(limit);
     // A context-menu paste would pass the key filter by.
     setContextMenuPolicy(edit_.keyFilter() == ui::KeyFilter::Any ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    // A box that takes only a number shows it as the lists do, to the right.
+    Qt::Alignment align = Qt::AlignVCenter | (edit_.keyFilter() == ui::KeyFilter::Any ? Qt::AlignLeft : Qt::AlignRight);
+    if (alignment() != align) setAlignment(align);
     QString t = qs(edit_.text());
     if (text() != t) {
         int pos = cursorPosition();

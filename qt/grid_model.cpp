@@ -71,7 +71,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         if (grid_.isTickColumn(col)) return {};
-        return QString::fromStdString(grid_.cellText(row, col));
+        return QString::fromStdString(grid_.displayText(row, col));
     case Qt::CheckStateRole:
         if (!grid_.isTickColumn(col)) return {};
         return grid_.cellChecked(row, col) ? Qt::Checked : Qt::Unchecked;

@@ -196,7 +196,7 @@ int GridView::contentWidth(int gridColumn, bool rows) const {
     } else if (isAttached() && rows) {
         const int measured = std::min(grid_.rowCount(), kMeasuredRows);
         for (int r = 0; r < measured; ++r)
-            w = std::max(w, cells.horizontalAdvance(QString::fromStdString(grid_.cellText(r, gridColumn))) + padding);
+            w = std::max(w, cells.horizontalAdvance(QString::fromStdString(grid_.displayText(r, gridColumn))) + padding);
     }
     if (column.cellButton) w += CellButtonDelegate::buttonRect(QRect(0, 0, w, verticalHeader()->defaultSectionSize())).width();
     return std::min(w, int(screenArea(*this).width() * kColumnShare));

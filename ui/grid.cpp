@@ -123,11 +123,18 @@ std::string Grid::cellText(int row, int column) const {
     if (isTickColumn(column)) return cellChecked(row, column) ? "[x]" : "[ ]";
     if (dataset_->isNullAt(row, c)) return {};
     int decimals = columns[column].decimals;
-    if (decimals >= 0) {
+    if (decimals >= 0)
         if (auto value = parseNumber(dataset_->textAt(row, c))) return fixedDigits(*value, decimals);
-    } else if (int scale = dataset_->fieldScale(c); scale > 0) {
-        return scaledDigits(dataset_->rawAt(row, c), scale);
-    }
+    return dataset_->textAt(row, c);
+}
+
+std::string Grid::displayText(int row, int column) const {
+    if (!dataset_ || !dataset_->isActive() || row < 0 || row >= rowCount() || columns[column].decimals >= 0 ||
+        isTickColumn(column))
+        return cellText(row, column);
+    int c = dataset_->fieldIndex(columns[column].field);
+    if (c < 0 || dataset_->isNullAt(row, c)) return {};
+    if (int scale = dataset_->fieldScale(c); scale > 0) return scaledDigits(dataset_->rawAt(row, c), scale);
     return dataset_->textAt(row, c);
 }
 

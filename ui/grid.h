@@ -17,7 +17,7 @@ struct GridColumn {
     bool cellButton = false;  // an ellipsis button in the cell
     bool visible = true;
     int width = 0;            // characters; 0: the renderer decides
-    int decimals = -1;        // a number shown with this many fractional digits; -1: as the field has them
+    int decimals = -1;        // a number shown with this many fractional digits; -1: as the field has them on screen
 };
 
 // One visible row of a grid's dataset, read without moving the dataset's cursor.
@@ -56,8 +56,12 @@ public:
     // Text colour of a row; nothing for a colour that reads well on its background.
     std::function<std::optional<Color>(const RowView&)> rowTextColor;
 
-    // The shown text of a cell (visible row, column of `columns`).
+    // The shown text of a cell (visible row, column of `columns`), as printouts and scenario
+    // prints read it.
     std::string cellText(int row, int column) const;
+    // The same as the screen paints it: a decimal field with the digits it is declared with,
+    // at least two ("12,50"), more only where the value has them.
+    std::string displayText(int row, int column) const;
     bool cellChecked(int row, int column) const;
     // Whether a column shows ticks: marked so, or over a flag field.
     bool isTickColumn(int column) const;

@@ -131,6 +131,7 @@ TEST_F(QtGridFit, NumbersSitRightWithTheDigitsOfTheirField) {
         EXPECT_EQ(model.data(i, Qt::DisplayRole).toString(), QString::fromUtf8(c.text)) << c.column;
         EXPECT_EQ(model.data(i, Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, c.align) << c.column;
     }
+    EXPECT_EQ(form.DBGridEh1.cellText(0, 2), "12,5") << "printouts and scenario prints read the value as it is";
 }
 
 struct DigitsCase {
@@ -151,7 +152,7 @@ TEST_F(QtGridFit, ScaledDigitsKeepAtLeastTwoAndWhatTheValueHas) {
         auto& g = f.add<ui::Grid>("DBGrid1");
         g.setDataset(&one);
         g.setColumns({{"v", "v"}});
-        EXPECT_EQ(g.cellText(0, 0), c.shown) << c.raw << " scale " << c.scale;
+        EXPECT_EQ(g.displayText(0, 0), c.shown) << c.raw << " scale " << c.scale;
         g.setDataset(nullptr);
     }
 }
