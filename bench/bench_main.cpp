@@ -14,19 +14,23 @@ int main(int argc, char** argv) {
             velt::bench::demandBenchmarks();
             return 0;
         }
-        velt::bench::productionBenchmarks();
-        velt::bench::registerActionBenchmarks();
-        velt::bench::dataBenchmarks();
-        velt::bench::stockBenchmarks();
-        velt::bench::shiftBenchmarks();
-        velt::bench::demandBenchmarks();
+        // "grid" times the grid over 100k rows alone, for the Qt front's developer.
+        const bool gridOnly = argc > 1 && std::string(argv[1]) == "grid";
+        if (!gridOnly) {
+            velt::bench::productionBenchmarks();
+            velt::bench::registerActionBenchmarks();
+            velt::bench::dataBenchmarks();
+            velt::bench::stockBenchmarks();
+            velt::bench::shiftBenchmarks();
+            velt::bench::demandBenchmarks();
+        }
         // The Qt figures draw offscreen; no display is needed.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         int qtArgc = 1;
         char name[] = "velt-erp-bench";
         char* qtArgv[] = {name, nullptr};
         QApplication app(qtArgc, qtArgv);
-        velt::bench::startupBenchmark(VELT_BINARY_DIR);
+        if (!gridOnly) velt::bench::startupBenchmark(VELT_BINARY_DIR);
         velt::bench::gridBenchmark();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
