@@ -66,6 +66,7 @@ bool TForm23::ConnectAsUser(const std::string& login, const std::string& passwor
         return false;
     }
     ui::Application::instance().setConnection(&dm().ADO_DB);
+    ui::Application::instance().setUserName(login);
     return true;
 }
 

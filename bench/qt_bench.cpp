@@ -80,8 +80,18 @@ void gridBenchmark() {
         QPixmap pixmap(view.size());
         view.render(&pixmap);
     }, [&] { q.close(); });
+    // As a window opens it: the columns measured on the first rows before the first paint.
+    double fitted = median(7, [&] {
+        q.open();
+        qt::GridView view(grid);
+        view.fitContent();
+        view.resize(1000, 600);
+        QPixmap pixmap(view.size());
+        view.render(&pixmap);
+    }, [&] { q.close(); });
     grid.setDataset(nullptr);
     report("grid_100k", ours, base);
+    report("grid_100k_fitted", fitted, base);
 }
 
 } // namespace velt::bench

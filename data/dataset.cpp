@@ -446,6 +446,13 @@ int Dataset::fieldCount() const { return int(names_.size()) - hidden_; }
 const std::string& Dataset::fieldName(int column) const { return names_[column]; }
 FieldKind Dataset::fieldKind(int column) const { return kinds_[column]; }
 
+int Dataset::fieldScale(int column) const {
+    if (!result_ || kinds_[column] != FieldKind::Decimal) return -1;
+    // The type modifier of numeric(p,s) is ((p << 16) | s) + 4.
+    int mod = PQfmod(result_.get(), column);
+    return mod < 4 ? -1 : (mod - 4) & 0xffff;
+}
+
 bool Dataset::isNullAt(int row, int column) const { return resultIsNull(visible_[row], column); }
 std::string Dataset::textAt(int row, int column) const { return resultText(visible_[row], column); }
 std::string_view Dataset::rawAt(int row, int column) const { return resultRaw(visible_[row], column); }

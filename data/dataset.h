@@ -87,6 +87,9 @@ public:
     int fieldIndex(std::string_view name) const;  // -1 when absent
     const std::string& fieldName(int column) const;
     FieldKind fieldKind(int column) const;
+    // Fractional digits a numeric column is declared with (numeric(15,4): 4); -1 when the
+    // result does not say, as for a computed sum.
+    int fieldScale(int column) const;
 
     void declareField(FieldDecl decl) { declared_.push_back(std::move(decl)); }
     const std::vector<FieldDecl>& declaredFields() const { return declared_; }

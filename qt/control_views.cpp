@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "qt/colors.h"
 #include "qt/grid_view.h"
@@ -81,7 +82,13 @@ void ControlView::syncCommon() {
     }
     // Grids and pictures size themselves from the width.
     if (control_.kind() != ui::ControlKind::Grid && control_.kind() != ui::ControlKind::Image)
-        w.setMinimumWidth(control_.width() > 0 ? charsToPixels(w, control_.width()) : 0);
+        w.setMinimumWidth(std::max(control_.width() > 0 ? charsToPixels(w, control_.width()) : 0, fittedWidth_));
+}
+
+void ControlView::setFittedWidth(int pixels) {
+    if (fittedWidth_ == pixels) return;
+    fittedWidth_ = pixels;
+    sync();
 }
 
 QWidget* createControlWidget(ui::Control& control) {
@@ -139,6 +146,9 @@ void EditView::syncOwn() {
     if (maxLength() != limit) setMaxLength(limit);
     // A context-menu paste would pass the key filter by.
     setContextMenuPolicy(edit_.keyFilter() == ui::KeyFilter::Any ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    // A box that takes only a number shows it as the lists do, to the right.
+    Qt::Alignment align = Qt::AlignVCenter | (edit_.keyFilter() == ui::KeyFilter::Any ? Qt::AlignLeft : Qt::AlignRight);
+    if (alignment() != align) setAlignment(align);
     QString t = qs(edit_.text());
     if (text() != t) {
         int pos = cursorPosition();
@@ -146,6 +156,13 @@ void EditView::syncOwn() {
         setText(t);
         setCursorPosition(atEnd ? int(t.size()) : std::min(pos, int(t.size())));
     }
+}
+
+void EditView::fitContent() {
+    if (!isAttached()) return;
+    // Room for the text and the frame; a very long value scrolls rather than widen the window.
+    int needed = fontMetrics().horizontalAdvance(text()) + 2 * fontMetrics().averageCharWidth() + 12;
+    setFittedWidth(needed > QLineEdit::sizeHint().width() ? std::min(needed, charsToPixels(*this, 60)) : 0);
 }
 
 QString EditView::filtered(const QString& typed) const {

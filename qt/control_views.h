@@ -32,9 +32,13 @@ public:
     void sync();
     // The control is being destroyed with its form: stop listening without touching it.
     virtual void detach() { attached_ = false; }
+    // Before its window is placed: sizes that follow what the control shows now.
+    virtual void fitContent() {}
 
 protected:
     virtual void syncOwn() {}
+    // A width the widget needs for what it shows, beyond the control's declared one.
+    void setFittedWidth(int pixels);
     // Runs a user action, then shows what the toolkit made of it (also when it refused).
     void forward(const std::function<void()>& action);
     bool isAttached() const { return attached_; }
@@ -47,6 +51,7 @@ private:
     bool attached_ = true;
     bool boldSet_ = false;
     bool colorSet_ = false;
+    int fittedWidth_ = 0;
 };
 
 // The widget that renders a control (nullptr for controls without one, such as timers).
@@ -78,6 +83,8 @@ protected:
 class EditView : public QLineEdit, public ControlView {
 public:
     explicit EditView(ui::Edit& edit);
+    // Wide enough for the value it holds when the window opens.
+    void fitContent() override;
 
 protected:
     void syncOwn() override;

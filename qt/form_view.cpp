@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -50,6 +51,16 @@ void FormView::detach() {
 
 void FormView::build() {
     QLayout* root = buildLayout(form_.layout);
+    auto* column = qobject_cast<QVBoxLayout*>(root);
+    if (!column) {
+        column = new QVBoxLayout;
+        root->setContentsMargins(0, 0, 0, 0);
+        column->addLayout(root);
+        root = column;
+    }
+    // A spacer adds its width to a column of items but takes no height.
+    titleRoom_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    column->addItem(titleRoom_);
     root->setSizeConstraint(QLayout::SetFixedSize);
     if (form_.menu) {
         menuBar_ = new QMenuBar(this);
@@ -218,6 +229,8 @@ void FormView::syncFocus() {
 }
 
 void FormView::place() {
+    for (ControlView* v : views_) v->fitContent();
+    fitCaption();
     if (layout()) layout()->activate();
     adjustSize();
     if (!form_.centered) return;
@@ -227,6 +240,22 @@ void FormView::place() {
     QPoint at = area.center() - QPoint(width() / 2, height() / 2);
     // A dialog taller or wider than the screen keeps its title bar reachable.
     move(std::max(at.x(), area.left()), std::max(at.y(), area.top()));
+}
+
+void FormView::fitCaption() {
+    if (!titleRoom_) return;
+    // The window manager's title bar: the icon, the caption and the close button.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    int wanted = QFontMetrics(font).horizontalAdvance(windowTitle()) + 120;
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) wanted = std::min(wanted, screen->availableGeometry().width() * 9 / 10);
+    // Margins of the window stand on both sides of the spacer.
+    QMargins m = layout()->contentsMargins();
+    wanted = std::max(0, wanted - m.left() - m.right());
+    if (titleRoom_->sizeHint().width() == wanted) return;
+    titleRoom_->changeSize(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout()->invalidate();
 }
 
 void FormView::beginModal(QEventLoop* loop) {

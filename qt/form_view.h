@@ -10,6 +10,7 @@ class QEventLoop;
 class QLayout;
 class QMenu;
 class QMenuBar;
+class QSpacerItem;
 
 namespace velt::qt {
 
@@ -61,8 +62,10 @@ private:
     void syncFocus();
     void routeKey(ui::Key key);
     void place();
+    void fitCaption();
 
     ui::Form& form_;
+    QSpacerItem* titleRoom_ = nullptr;  // keeps the window as wide as its caption
     int token_ = 0;
     bool attached_ = true;
     QEventLoop* loop_ = nullptr;

@@ -68,15 +68,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     const int col = columns_[index.column()];
     if (col >= int(grid_.columns.size())) return {};
-    const ui::GridColumn& column = grid_.columns[col];
     switch (role) {
     case Qt::DisplayRole:
-        if (column.checkBox) return {};
-        return QString::fromStdString(grid_.cellText(row, col));
+        if (grid_.isTickColumn(col)) return {};
+        return QString::fromStdString(grid_.displayText(row, col));
     case Qt::CheckStateRole:
-        if (!column.checkBox) return {};
+        if (!grid_.isTickColumn(col)) return {};
         return grid_.cellChecked(row, col) ? Qt::Checked : Qt::Unchecked;
-    case Qt::TextAlignmentRole: return int(column.checkBox ? Qt::AlignCenter : alignmentOf(column.align));
+    case Qt::TextAlignmentRole: return int(grid_.isTickColumn(col) ? Qt::AlignCenter : alignmentOf(grid_.cellAlign(col)));
     case Qt::BackgroundRole:
         if (auto c = grid_.cellBackground(row, col)) return QBrush(toQColor(*c));
         return {};

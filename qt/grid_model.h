@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ signals:
 private:
     struct ColumnShape {
         std::string title, field;
-        ui::Align align;
+        std::optional<ui::Align> align;
         bool checkBox, cellButton;
         int width;
         bool operator==(const ColumnShape&) const = default;

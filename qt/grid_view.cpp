@@ -2,18 +2,41 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <algorithm>
 
 #include "qt/user_action.h"
+#include "ui/column_widths.h"
+#include "ui/form.h"
 
 namespace velt::qt {
 
-GridView::GridView(ui::Grid& grid) : ControlView(grid, *this), grid_(grid), model_(new GridModel(grid, this)) {
+namespace {
+
+// The screen's room for windows; a fixed size when there is no screen.
+QRect screenArea(const QWidget& widget) {
+    if (QScreen* s = widget.screen()) return s->availableGeometry();
+    if (QScreen* s = QGuiApplication::primaryScreen()) return s->availableGeometry();
+    return QRect(0, 0, 1280, 1024);
+}
+
+// One column takes at most this share of the screen's width; a list at most this share.
+constexpr double kColumnShare = 0.5;
+constexpr double kListShare = 0.9;
+constexpr int kRowsShown = 20;
+
+} // namespace
+
+GridView::GridView(ui::Grid& grid)
+    : ControlView(grid, *this), grid_(grid), model_(new GridModel(grid, this)), keepTimer_(new QTimer(this)) {
     setModel(model_);
     setItemDelegate(new CellButtonDelegate(*this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -32,7 +55,15 @@ GridView::GridView(ui::Grid& grid) : ControlView(grid, *this), grid_(grid), mode
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
-    titles->setStretchLastSection(true);
+    // The last column keeps its width: the slack is the window's, not one column's.
+    titles->setStretchLastSection(false);
+    keepTimer_->setSingleShot(true);
+    keepTimer_->setInterval(500);
+    connect(keepTimer_, &QTimer::timeout, this, [this] { keepDraggedWidths(); });
+    connect(titles, &QHeaderView::sectionResized, this,
+            [this](int section, int, int width) { sectionDragged(section, width); });
+    // Qt lays the sections out anew on a reset: that is not the person's doing.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { sizing_ = true; });
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { userMovedCurrent(current); });
@@ -46,9 +77,15 @@ GridView::GridView(ui::Grid& grid) : ControlView(grid, *this), grid_(grid), mode
     });
     connect(model_, &GridModel::currentMoved, this, [this] { followToolkit(); });
     connect(model_, &GridModel::structureReset, this, [this] {
+        // A list on screen measures its new rows and keeps its columns from jumping narrower;
+        // a hidden one waits for its window to be placed.
+        if (isVisible()) measureColumns(Measure::RowsGrowing);
+        else measureColumns(Measure::Titles);
         applyColumnWidths();
         followToolkit();
     });
+    // Building the view reads no rows; placing its window measures them.
+    measureColumns(Measure::Titles);
     applyColumnWidths();
     addExportCommand();
 }
@@ -62,6 +99,7 @@ void GridView::addExportCommand() {
 }
 
 void GridView::detach() {
+    keepDraggedWidths();
     ControlView::detach();
     model_->detach();
 }
@@ -160,35 +198,105 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-int GridView::columnWidthFor(const ui::GridColumn& column) const {
+int GridView::contentWidth(int gridColumn, bool rows) const {
+    const ui::GridColumn& column = grid_.columns[gridColumn];
     QFontMetrics cells(font());
-    int w = column.width > 0 ? cells.averageCharWidth() * column.width + 10 : 0;
-    if (w == 0) {
-        QFont f = horizontalHeader()->font();
-        if (grid_.titlesBold) f.setBold(true);
-        int title = QFontMetrics(f).horizontalAdvance(QString::fromStdString(column.title)) + 20;
-        w = std::max(title, cells.averageCharWidth() * 6 + 10);
+    QFont f = horizontalHeader()->font();
+    if (grid_.titlesBold) f.setBold(true);
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
+    int w = std::max(QFontMetrics(f).horizontalAdvance(QString::fromStdString(column.title)) + 20,
+                     cells.averageCharWidth() * 6 + 10);
+    if (column.width > 0) w = std::max(w, cells.averageCharWidth() * column.width + 10);
+    if (isAttached() && grid_.isTickColumn(gridColumn)) {
+        w = std::max(w, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + padding);
+    } else if (isAttached() && rows) {
+        const int measured = std::min(grid_.rowCount(), kMeasuredRows);
+        for (int r = 0; r < measured; ++r)
+            w = std::max(w, cells.horizontalAdvance(QString::fromStdString(grid_.displayText(r, gridColumn))) + padding);
     }
     if (column.cellButton) w += CellButtonDelegate::buttonRect(QRect(0, 0, w, verticalHeader()->defaultSectionSize())).width();
-    return w;
+    return std::min(w, int(screenArea(*this).width() * kColumnShare));
+}
+
+void GridView::measureColumns(Measure measure) {
+    if (!isAttached()) return;
+    std::vector<int> now(grid_.columns.size(), 0);
+    for (int c = 0; c < int(now.size()); ++c) {
+        if (!grid_.columns[c].visible) continue;
+        now[c] = contentWidth(c, measure != Measure::Titles);
+        if (measure == Measure::RowsGrowing && c < int(measured_.size())) now[c] = std::max(now[c], measured_[c]);
+    }
+    measured_ = std::move(now);
 }
 
 void GridView::applyColumnWidths() {
+    sizing_ = true;
     for (int i = 0; i < model_->columnCount(); ++i) {
         int c = model_->gridColumn(i);
-        if (c >= 0 && c < int(grid_.columns.size())) horizontalHeader()->resizeSection(i, columnWidthFor(grid_.columns[c]));
+        if (c < 0 || c >= int(grid_.columns.size()) || c >= int(measured_.size())) continue;
+        auto kept = kept_.find(grid_.columns[c].field);
+        horizontalHeader()->resizeSection(i, kept != kept_.end() ? kept->second : measured_[c]);
     }
+    sizing_ = false;
+}
+
+void GridView::sectionDragged(int viewColumn, int width) {
+    if (sizing_ || !isAttached()) return;
+    int c = model_->gridColumn(viewColumn);
+    if (c < 0 || c >= int(grid_.columns.size()) || width <= 0) return;
+    const std::string& field = grid_.columns[c].field;
+    kept_[field] = width;
+    unwritten_[field] = width;
+    // A drag resizes many times a second; the file is written once it rests.
+    keepTimer_->start();
+}
+
+void GridView::keepDraggedWidths() {
+    keepTimer_->stop();
+    if (unwritten_.empty() || !isAttached()) return;
+    ui::keepColumnWidths(grid_, unwritten_);
+    unwritten_.clear();
+}
+
+void GridView::hideEvent(QHideEvent* event) {
+    keepDraggedWidths();
+    QTableView::hideEvent(event);
+}
+
+void GridView::fitContent() {
+    if (!isAttached()) return;
+    keepDraggedWidths();
+    kept_ = ui::keptColumnWidths(grid_);
+    measureColumns(Measure::Rows);
+    applyColumnWidths();
+    fitted_ = fittedSize();
     updateGeometry();
 }
 
-QSize GridView::sizeHint() const {
+QSize GridView::fittedSize() const {
+    const QRect area = screenArea(*this);
     int w = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
-    for (auto& c : grid_.columns)
-        if (c.visible) w += columnWidthFor(c);
-    if (grid_.width() > 0) w = charsToPixels(*this, grid_.width());
-    w = std::clamp(w, 320, 1100);
-    int h = 2 * frameWidth() + horizontalHeader()->sizeHint().height() + 12 * verticalHeader()->defaultSectionSize();
+    for (int i = 0; i < model_->columnCount(); ++i) w += horizontalHeader()->sectionSize(i);
+    if (grid_.width() > 0) w = std::max(w, charsToPixels(*this, grid_.width()));
+    const int widest = int(area.width() * kListShare) - 40;
+    const bool scrolls = w > widest;
+    w = std::clamp(w, 320, std::max(320, widest));
+    // Grids of one window share the twenty rows, each keeping a useful few.
+    int grids = 0;
+    if (isAttached())
+        for (auto& c : grid_.form().controls())
+            if (c->kind() == ui::ControlKind::Grid && c->isVisible()) ++grids;
+    grids = std::max(grids, 1);
+    const int rows = std::max(8, kRowsShown / grids);
+    int h = 2 * frameWidth() + horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize();
+    if (scrolls) h += horizontalScrollBar()->sizeHint().height();
+    h = std::min(h, std::max(200, int(area.height() * 0.7) / grids));
     return {w, h};
+}
+
+QSize GridView::sizeHint() const {
+    // Fixed once the window is placed: a dragged column scrolls the grid, not the window.
+    return fitted_.isValid() ? fitted_ : fittedSize();
 }
 
 QSize GridView::minimumSizeHint() const { return sizeHint(); }

@@ -1,15 +1,22 @@
 #pragma once
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "qt/control_views.h"
 #include "qt/grid_model.h"
 #include "ui/grid.h"
 
+class QTimer;
+
 namespace velt::qt {
 
 // A grid: whole-row selection, the current row in step with the dataset's record, clicks,
-// double clicks, title clicks and cell buttons forwarded to the toolkit.
+// double clicks, title clicks and cell buttons forwarded to the toolkit. Its columns are as
+// wide as their titles and the text of the first rows, or as wide as the person last dragged
+// them (kept per user across runs); it asks for room for about twenty rows.
 class GridView : public QTableView, public ControlView {
 public:
     explicit GridView(ui::Grid& grid);
@@ -22,18 +29,31 @@ public:
     // "Экспорт в Excel…" of the context menu, also run by Ctrl+E.
     QAction* exportCommand() const { return exportCommand_; }
 
+    // Measures the columns afresh and the size the window gives the grid (before it is placed).
+    void fitContent() override;
+    // The person's widths not yet written to the configuration folder go there now.
+    void keepDraggedWidths();
+    // Rows measured for a column's width: the first ones stand for a list of any length.
+    static constexpr int kMeasuredRows = 200;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void syncOwn() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void followToolkit();
     void addExportCommand();
+    // Titles only; titles and the first rows; the same, never narrower than before.
+    enum class Measure { Titles, Rows, RowsGrowing };
+    void measureColumns(Measure measure);
     void applyColumnWidths();
-    int columnWidthFor(const ui::GridColumn& column) const;
+    int contentWidth(int gridColumn, bool rows) const;
+    QSize fittedSize() const;
+    void sectionDragged(int viewColumn, int width);
     void userMovedCurrent(const QModelIndex& current);
     void userChangedSelection();
 
@@ -42,6 +62,12 @@ private:
     QAction* exportCommand_ = nullptr;
     bool syncing_ = false;     // the view is being set from the toolkit
     bool forwarding_ = false;  // the toolkit is taking a person's choice
+    bool sizing_ = false;      // column widths are being set from here, not by the person
+    std::vector<int> measured_;             // by grid column
+    std::map<std::string, int> kept_;       // field → width the person set
+    std::map<std::string, int> unwritten_;  // dragged since the last write
+    QTimer* keepTimer_;
+    QSize fitted_;
 };
 
 // Paints an ellipsis button at the right of cells of columns with a cell button and

@@ -236,6 +236,7 @@ void Application::reset() {
     terminated_ = false;
     stack_.clear();
     style_.clear();
+    userName_.clear();
     connection_ = nullptr;
 }
 

@@ -25,6 +25,9 @@ public:
     bool hasDriver() const { return driver_ != nullptr; }
     // The connection whose transactions wrap every handler.
     void setConnection(Connection* connection) { connection_ = connection; }
+    // The login of the person at the keyboard: what he sets for himself (column widths) is his.
+    void setUserName(std::string name) { userName_ = std::move(name); }
+    const std::string& userName() const { return userName_; }
 
     // Runs a handler inside a transaction; commits when it ends, rolls back and shows the
     // error when it throws. UiError (a scripted step no person could take) passes through.
@@ -79,6 +82,7 @@ private:
     int depth_ = 0;
     bool terminated_ = false;
     std::string style_;
+    std::string userName_;
     std::vector<Form*> stack_;
     std::vector<Form*> forms_;
     std::vector<Timer*> timers_;

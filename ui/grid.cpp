@@ -1,5 +1,6 @@
 #include "ui/grid.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/db_error.h"
@@ -79,25 +80,85 @@ int Grid::rowCount() const { return dataset_ && dataset_->isActive() ? dataset_-
 
 int Grid::currentRow() const { return rowCount() ? dataset_->recNo() - 1 : -1; }
 
+namespace {
+
+// A number with a fixed count of fractional digits, the comma as the grids show it.
+std::string fixedDigits(double value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    std::string text = buffer;
+    for (char& ch : text)
+        if (ch == '.') ch = ',';
+    // A value that rounds to nothing shows no sign.
+    if (text.starts_with('-') && text.find_first_not_of("-0,") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+// A numeric value as the server sent it ("12.5000" of a numeric(15,4)), shown with at least
+// two fractional digits (money reads "12,50"), more only where the value has them: a column
+// of quantities declared with six digits does not read "5,000000".
+std::string scaledDigits(std::string_view raw, int scale) {
+    std::string text(raw);
+    if (text.empty() || text.find_first_not_of("-0123456789.,") != std::string::npos) return formatNumberText(raw);
+    const int least = std::min(scale, 2);
+    auto dot = text.find_first_of(".,");
+    if (dot == std::string::npos) {
+        if (least == 0) return text;
+        dot = text.size();
+        text += '.';
+    }
+    size_t end = text.size();
+    while (end > dot + 1 + size_t(least) && text[end - 1] == '0') --end;
+    text.resize(end);
+    while (text.size() < dot + 1 + size_t(least)) text += '0';
+    if (text.size() == dot + 1) text.pop_back();
+    else text[dot] = ',';
+    return text;
+}
+
+} // namespace
+
 std::string Grid::cellText(int row, int column) const {
     if (!dataset_ || !dataset_->isActive() || row < 0 || row >= rowCount()) return {};
     int c = dataset_->fieldIndex(columns[column].field);
     if (c < 0) return {};
-    if (columns[column].checkBox) return cellChecked(row, column) ? "[x]" : "[ ]";
+    if (isTickColumn(column)) return cellChecked(row, column) ? "[x]" : "[ ]";
+    if (dataset_->isNullAt(row, c)) return {};
     int decimals = columns[column].decimals;
-    if (decimals >= 0 && !dataset_->isNullAt(row, c)) {
-        if (auto value = parseNumber(dataset_->textAt(row, c))) {
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.*f", decimals, *value);
-            std::string text = buffer;
-            for (char& ch : text)
-                if (ch == '.') ch = ',';
-            // A value that rounds to nothing shows no sign.
-            if (text.starts_with('-') && text.find_first_not_of("-0,") == std::string::npos) text.erase(0, 1);
-            return text;
-        }
-    }
+    if (decimals >= 0)
+        if (auto value = parseNumber(dataset_->textAt(row, c))) return fixedDigits(*value, decimals);
     return dataset_->textAt(row, c);
+}
+
+std::string Grid::displayText(int row, int column) const {
+    if (!dataset_ || !dataset_->isActive() || row < 0 || row >= rowCount() || columns[column].decimals >= 0 ||
+        isTickColumn(column))
+        return cellText(row, column);
+    int c = dataset_->fieldIndex(columns[column].field);
+    if (c < 0 || dataset_->isNullAt(row, c)) return {};
+    if (int scale = dataset_->fieldScale(c); scale > 0) return scaledDigits(dataset_->rawAt(row, c), scale);
+    return dataset_->textAt(row, c);
+}
+
+bool Grid::isTickColumn(int column) const {
+    if (columns[column].checkBox) return true;
+    if (!dataset_ || !dataset_->isActive()) return false;
+    int c = dataset_->fieldIndex(columns[column].field);
+    return c >= 0 && dataset_->fieldKind(c) == FieldKind::Boolean;
+}
+
+Align Grid::cellAlign(int column) const {
+    if (columns[column].align) return *columns[column].align;
+    if (isTickColumn(column)) return Align::Center;
+    if (!dataset_ || !dataset_->isActive()) return Align::Left;
+    int c = dataset_->fieldIndex(columns[column].field);
+    if (c < 0) return Align::Left;
+    switch (dataset_->fieldKind(c)) {
+    case FieldKind::Integer:
+    case FieldKind::Decimal:
+    case FieldKind::Float: return Align::Right;
+    default: return Align::Left;
+    }
 }
 
 bool Grid::cellChecked(int row, int column) const {

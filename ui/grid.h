@@ -12,12 +12,12 @@ namespace velt::ui {
 struct GridColumn {
     std::string title;
     std::string field;
-    Align align = Align::Left;
-    bool checkBox = false;    // shows the field as a tick
+    std::optional<Align> align = std::nullopt;  // nothing: numbers to the right, ticks centred, the rest left
+    bool checkBox = false;    // shows the field as a tick (a flag field always shows as one)
     bool cellButton = false;  // an ellipsis button in the cell
     bool visible = true;
     int width = 0;            // characters; 0: the renderer decides
-    int decimals = -1;        // a number shown with this many fractional digits; -1: as it is
+    int decimals = -1;        // a number shown with this many fractional digits; -1: as the field has them on screen
     std::optional<Color> background = std::nullopt;  // the whole column shaded (weekend days); nothing: standard
 };
 
@@ -57,9 +57,17 @@ public:
     // Text colour of a row; nothing for a colour that reads well on its background.
     std::function<std::optional<Color>(const RowView&)> rowTextColor;
 
-    // The shown text of a cell (visible row, column of `columns`).
+    // The shown text of a cell (visible row, column of `columns`), as printouts and scenario
+    // prints read it.
     std::string cellText(int row, int column) const;
+    // The same as the screen paints it: a decimal field with the digits it is declared with,
+    // at least two ("12,50"), more only where the value has them.
+    std::string displayText(int row, int column) const;
     bool cellChecked(int row, int column) const;
+    // Whether a column shows ticks: marked so, or over a flag field.
+    bool isTickColumn(int column) const;
+    // Where a column's cells sit: as the window says, else by the kind of its field.
+    Align cellAlign(int column) const;
     std::optional<Color> rowBackground(int row) const;
     // A row's colour, else its column's.
     std::optional<Color> cellBackground(int row, int column) const;

@@ -139,6 +139,20 @@ TEST_F(QtFormView, CaptionsReachButtonsLabelsBoxesAndGroups) {
     EXPECT_EQ(qobject_cast<QRadioButton*>(view.widgetFor(form.RadioButton2))->text(), QString::fromUtf8("Вторая"));
 }
 
+TEST_F(QtFormView, AnEditorOpensWideEnoughForTheValuesItHolds) {
+    const QString name = QString::fromUtf8("Общество с ограниченной ответственностью «Север»");
+    form.Edit1.setText(name.toStdString());
+    whileShown(form, [&](qt::FormView& view) {
+        auto* edit = qobject_cast<QLineEdit*>(view.widgetFor(form.Edit1));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(name)) << "the name is not cut";
+        EXPECT_TRUE(edit->alignment() & Qt::AlignLeft);
+        auto* price = qobject_cast<QLineEdit*>(view.widgetFor(form.Edit2));
+        EXPECT_TRUE(price->alignment() & Qt::AlignRight) << "a number box shows its number to the right";
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(view.widgetFor(form.Edit3))->alignment() & Qt::AlignRight);
+    });
+}
+
 TEST_F(QtFormView, WidthInCharactersBecomesAMinimumWidth) {
     auto& view = driver.view(form);
     QWidget* w = view.widgetFor(form.Edit1);

@@ -34,7 +34,7 @@ ResultPtr MemoryDataset::fetch() {
         attrs[i].name = columns_[i].name.data();
         attrs[i].typid = columns_[i].type;
         attrs[i].typlen = -1;
-        attrs[i].atttypmod = -1;
+        attrs[i].atttypmod = columns_[i].typmod;
     }
     if (!PQsetResultAttrs(res, int(attrs.size()), attrs.data())) throw std::runtime_error("PQsetResultAttrs failed");
     for (int r = 0; r < rowCount_; ++r)

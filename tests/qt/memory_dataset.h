@@ -14,6 +14,7 @@ enum : unsigned { kInt4 = 23, kText = 25, kBool = 16, kNumeric = 1700, kDate = 1
 struct MemoryColumn {
     std::string name;
     unsigned type;
+    int typmod = -1;  // numeric(p,s): ((p << 16) | s) + 4
 };
 
 // A dataset whose rows are built in memory as a libpq result: no server needed.

@@ -9,6 +9,10 @@
 namespace velt::test {
 
 void QtFixture::SetUp() {
+    hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    previousConfig_ = qgetenv("XDG_CONFIG_HOME");
+    config_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", config_->path().toUtf8());
     ui::Application::instance().reset();
     ui::Application::instance().setDriver(&driver);
 }
@@ -17,6 +21,9 @@ void QtFixture::TearDown() {
     driver.releaseViews();
     ui::Application::instance().setDriver(nullptr);
     ui::Application::instance().reset();
+    if (hadConfig_) qputenv("XDG_CONFIG_HOME", previousConfig_);
+    else qunsetenv("XDG_CONFIG_HOME");
+    config_.reset();
 }
 
 void QtFixture::whileShown(ui::Form& form, const std::function<void(qt::FormView&)>& body) {

@@ -1,9 +1,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 #include "qt/control_views.h"
 #include "qt/form_view.h"
@@ -29,6 +32,13 @@ protected:
     }
 
     qt::QtDriver driver;
+
+private:
+    // A configuration folder of the test's own: what one test keeps (column widths) never
+    // reaches another, nor the home of whoever runs the tests.
+    std::unique_ptr<QTemporaryDir> config_;
+    QByteArray previousConfig_;
+    bool hadConfig_ = false;
 };
 
 // Types text key by key, as a keyboard would, Cyrillic included.

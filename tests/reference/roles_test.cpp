@@ -68,7 +68,7 @@ TEST_F(Roles, AdministrationShowsDatesAndActivity) {
     ui::Align activeAlign = ui::Align::Left;
     administration([&] {
         for (auto& c : admin().DBGridEh1.columns) titles.push_back(c.title);
-        activeAlign = admin().DBGridEh1.columns.back().align;
+        activeAlign = admin().DBGridEh1.cellAlign(int(admin().DBGridEh1.columns.size()) - 1);
         rows = shown(admin().DBGridEh1);
         addShown = admin().Button1.isVisible();
         deleteShown = admin().Button3.isVisible();
