@@ -157,7 +157,8 @@ bool TForm73::printout(ui::Printout& out) const {
                 DateTimePicker2.date().toDateText();
     out.heading = {"Подразделение: " + LCB_department.text(), "Работник: " + LCB_person.text()};
     const auto& cols = DBGridEh1.columns;
-    for (const ui::GridColumn& c : cols) out.columns.push_back({c.title, c.align, c.width});
+    for (size_t c = 0; c < cols.size(); ++c)
+        out.columns.push_back({cols[c].title, DBGridEh1.cellAlign(int(c)), cols[c].width});
     int totalField = svod.fieldIndex("total");
     for (int r = 0; r < DBGridEh1.rowCount(); ++r) {
         std::vector<std::string> cells;

@@ -140,7 +140,7 @@ bool TForm72::printout(ui::Printout& out) const {
     out.heading = {"Подразделение: " + (department.empty() ? std::string("Все") : department)};
     const auto& cols = DBGridEh1.columns;
     for (size_t c = 0; c < cols.size(); ++c) {
-        out.columns.push_back({cols[c].title, cols[c].align, cols[c].width});
+        out.columns.push_back({cols[c].title, DBGridEh1.cellAlign(int(c)), cols[c].width});
         if (cols[c].background) out.shadedColumns.insert(int(c));
     }
     int totalField = h_tabel.fieldIndex("total");
