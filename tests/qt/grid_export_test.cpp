@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,7 +44,12 @@ protected:
             seen.suffix = dialog->defaultSuffix();
             seen.filters = dialog->nameFilters();
             seen.saves = dialog->acceptMode() == QFileDialog::AcceptSave;
-            dialog->selectFile(path);
+            // As a person does: goes to the folder and types the name into the box, which
+            // selectFile() leaves alone once the box has the focus.
+            dialog->setDirectory(QFileInfo(path).absolutePath());
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(QFileInfo(path).fileName());
             static_cast<QDialog*>(dialog)->accept();  // the save button, through its checks
             poll->deleteLater();
         });
