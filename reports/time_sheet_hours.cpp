@@ -28,7 +28,8 @@ std::string dayColumns(const std::function<std::string(const std::string& day)>&
 
 std::string timeSheetQueryText() {
     // Days past the end of a shorter month stay 0 in the table; the total still leaves them out,
-    // so that it is always the sum of the cells shown.
+    // so that it is always the sum of the cells shown. A day without hours shows blank, so the
+    // worked days stand out as on a paper time sheet.
     std::string total = "t.d1";
     for (int d = 2; d <= 31; ++d)
         total += d <= 28 ? " + t.d" + std::to_string(d)
@@ -37,7 +38,7 @@ std::string timeSheetQueryText() {
     return
         "with sheet as (select p.s_caption as fio, t.w_id, t.smena, "
         "case t.smena when 4 then 'Переработка' else 'Смена №' || t.smena end as s_smena" +
-        dayColumns([](const std::string& d) { return "t." + d; }) + ", " + total + " as itogo "
+        dayColumns([](const std::string& d) { return "nullif(t." + d + ", 0)"; }) + ", " + total + " as itogo "
         "from accounts_dep.h_tabel t join cmn_contractor.person p on p.id = t.w_id "
         "where t.year = :year and t.month = :month and (:id_department < 0 or p.id_department = :id_department)) "
         "select fio, w_id, smena, s_smena" + dayColumns([](const std::string& d) { return d; }) +

@@ -28,7 +28,7 @@ protected:
         for (int r = 0; r < g.rowCount(); ++r) {
             std::string days;
             for (size_t c = 2; c + 1 < g.columns.size(); ++c)
-                if (g.cellText(r, int(c)) != "0")
+                if (!g.cellText(r, int(c)).empty())
                     days += (days.empty() ? "" : " ") + g.columns[c].title + "=" + g.cellText(r, int(c));
             out.push_back(g.cellText(r, 0) + "|" + g.cellText(r, 1) + "|" + days + "|" +
                           g.cellText(r, int(g.columns.size()) - 1));
@@ -163,7 +163,7 @@ TEST_F(HoursSheet, PrintsTheMonthOnALandscapePageWithTheWeekendsGrey) {
         ASSERT_EQ(p.rows.size(), 2u);
         Rows first(p.rows[0].begin(), p.rows[0].end());
         Rows expected{"Иванов Пётр Сергеевич", "Смена №1"};
-        for (int d = 1; d <= 31; ++d) expected.push_back(d == 2 ? "8" : d == 7 ? "4" : "0");
+        for (int d = 1; d <= 31; ++d) expected.push_back(d == 2 ? "8" : d == 7 ? "4" : "");
         expected.push_back("12");
         EXPECT_EQ(first, expected);
         EXPECT_EQ(p.rows[1][1], "Переработка");
