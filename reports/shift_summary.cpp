@@ -3,6 +3,7 @@
 #include "app/forms.h"
 #include "reports/report_choices.h"
 #include "ui/application.h"
+#include "ui/printing.h"
 
 namespace velt {
 
@@ -156,18 +157,7 @@ bool TForm73::printout(ui::Printout& out) const {
     out.title = "Сводный отчет за период с " + DateTimePicker1.date().toDateText() + " по " +
                 DateTimePicker2.date().toDateText();
     out.heading = {"Подразделение: " + LCB_department.text(), "Работник: " + LCB_person.text()};
-    const auto& cols = DBGridEh1.columns;
-    for (size_t c = 0; c < cols.size(); ++c)
-        out.columns.push_back({cols[c].title, DBGridEh1.cellAlign(int(c)), cols[c].width});
-    int totalField = svod.fieldIndex("total");
-    for (int r = 0; r < DBGridEh1.rowCount(); ++r) {
-        std::vector<std::string> cells;
-        for (size_t c = 0; c < cols.size(); ++c) cells.push_back(DBGridEh1.cellText(r, int(c)));
-        if (svod.textAt(r, totalField) == "1")
-            out.total = std::move(cells);
-        else
-            out.rows.push_back(std::move(cells));
-    }
+    ui::addGridRows(out, DBGridEh1, "total");
     out.orientation = ui::Printout::Orientation::Portrait;
     return true;
 }

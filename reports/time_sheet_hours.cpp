@@ -6,6 +6,7 @@
 #include "app/forms.h"
 #include "reports/report_choices.h"
 #include "ui/application.h"
+#include "ui/printing.h"
 
 namespace velt {
 
@@ -139,20 +140,7 @@ bool TForm72::printout(ui::Printout& out) const {
     out.title = "Табель по времени за " + monthNameInText(month()) + " " + std::to_string(year()) + " г.";
     std::string department = LCB_department.text();
     out.heading = {"Подразделение: " + (department.empty() ? std::string("Все") : department)};
-    const auto& cols = DBGridEh1.columns;
-    for (size_t c = 0; c < cols.size(); ++c) {
-        out.columns.push_back({cols[c].title, DBGridEh1.cellAlign(int(c)), cols[c].width});
-        if (cols[c].background) out.shadedColumns.insert(int(c));
-    }
-    int totalField = h_tabel.fieldIndex("total");
-    for (int r = 0; r < DBGridEh1.rowCount(); ++r) {
-        std::vector<std::string> cells;
-        for (size_t c = 0; c < cols.size(); ++c) cells.push_back(DBGridEh1.cellText(r, int(c)));
-        if (h_tabel.textAt(r, totalField) == "1")
-            out.total = std::move(cells);
-        else
-            out.rows.push_back(std::move(cells));
-    }
+    ui::addGridRows(out, DBGridEh1, "total");
     out.orientation = ui::Printout::Orientation::Landscape;
     out.fitToWidth = true;
     return true;

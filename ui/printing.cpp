@@ -6,6 +6,7 @@
 #include "data/connection.h"
 #include "data/query.h"
 #include "data/values.h"
+#include "ui/grid.h"
 #include "ui/types.h"
 
 namespace velt::ui {
@@ -62,6 +63,24 @@ std::string printedMoney(std::string_view serverText) {
     size_t decimals = text.size() - point - 1;
     if (decimals < 2) text.append(2 - decimals, '0');
     return text;
+}
+
+void addGridRows(Printout& out, const Grid& grid, std::string_view totalFlag) {
+    const auto& cols = grid.columns;
+    for (size_t c = 0; c < cols.size(); ++c) {
+        out.columns.push_back({cols[c].title, grid.cellAlign(int(c)), cols[c].width});
+        if (cols[c].background) out.shadedColumns.insert(int(c));
+    }
+    const Dataset* ds = grid.dataset();
+    const int flag = ds ? ds->fieldIndex(totalFlag) : -1;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        std::vector<std::string> cells;
+        for (size_t c = 0; c < cols.size(); ++c) cells.push_back(grid.displayText(r, int(c)));
+        if (flag >= 0 && ds->textAt(r, flag) == "1")
+            out.total = std::move(cells);
+        else
+            out.rows.push_back(std::move(cells));
+    }
 }
 
 } // namespace velt::ui
