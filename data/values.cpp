@@ -1,5 +1,6 @@
 #include "data/values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -165,6 +166,26 @@ std::string formatNumberText(std::string_view s) {
     if (end > dot) out[dot] = ',';
     if (out == "-0") out = "0";
     return out;
+}
+
+// Zeros past the second digit say nothing: a quantity of numeric(28,6) reads "5,00", not "5,000000".
+std::string formatScaledNumber(std::string_view raw, int scale) {
+    std::string text(raw);
+    if (text.empty() || text.find_first_not_of("-0123456789.,") != std::string::npos) return formatNumberText(raw);
+    const int least = std::min(scale, 2);
+    auto dot = text.find_first_of(".,");
+    if (dot == std::string::npos) {
+        if (least == 0) return text;
+        dot = text.size();
+        text += '.';
+    }
+    size_t end = text.size();
+    while (end > dot + 1 + size_t(least) && text[end - 1] == '0') --end;
+    text.resize(end);
+    while (text.size() < dot + 1 + size_t(least)) text += '0';
+    if (text.size() == dot + 1) text.pop_back();
+    else text[dot] = ',';
+    return text;
 }
 
 std::string FloatToStr(double value) {

@@ -36,6 +36,9 @@ std::optional<std::string> variantToParameterText(const Variant& v);
 
 // Shown form of a number: at most the digits it needs, "," as the decimal separator.
 std::string formatNumberText(std::string_view serverText);
+// A numeric value as the server sent it ("12.5000" of a numeric(15,4)) with "," and at least
+// min(scale, 2) fractional digits, more only where the value has them ("12,50", "0,125").
+std::string formatScaledNumber(std::string_view serverText, int scale);
 // The platform's float-to-text conversion: shortest exact form, "," as separator, no exponent.
 std::string FloatToStr(double value);
 // Parses a number written with "." or "," as the decimal separator.

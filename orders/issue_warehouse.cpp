@@ -32,7 +32,7 @@ void TForm57::Button1Click() {
     // The reserve is read again under lock: the list may show what another user has taken since.
     WarehouseChoice choice = ChooseIssueWarehouse(dm().ADO_DB, IssueRowId, DBLookupComboBox1.keyAsInteger());
     if (choice == WarehouseChoice::NotEnoughStock) {
-        ui::MessageBox(kNotEnoughStockMessage, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(kNotEnoughStockMessage);
         return;
     }
     if (so.isActive()) ui::reopenAt(so, rec);

@@ -54,7 +54,7 @@ void TForm47::Button1Click() {
     // Everything the issue depends on is read again, under lock, by the action.
     IssueOutcome outcome = IssueLine(dm().ADO_DB, so.field("id").asInteger(), dm().DbDecimalSeparator);
     if (const char* refusal = refusalText(outcome)) {
-        ui::MessageBox(refusal, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(refusal);
         return;
     }
     // Issued now, or found issued by another storekeeper since the list was read: either

@@ -54,7 +54,7 @@ void TForm55::DBGridEh1DblClick() {
             purchases.open();
         }
         if (step.message.empty()) continue;
-        if (step.isError) ui::MessageBox(step.message, "Ошибка", ui::Icon::Stop);
+        if (step.isError) ui::Refuse(step.message);
         else ui::MessageBox(step.message, "Сообщение", ui::Icon::Information);
     }
 }

@@ -80,7 +80,7 @@ void TForm38::DBGridEh1DblClick() {
     Query& stock = dm().stock;
     if (stock.isActive()) ui::reopenKeepingRow(stock);
     ui::reopenKeepingRow(spec_in);
-    if (done.outcome == Acceptance::Gone) ui::MessageBox(kRowDeletedMessage, "Ошибка", ui::Icon::Stop);
+    if (done.outcome == Acceptance::Gone) ui::Refuse(kRowDeletedMessage);
 }
 
 void TForm38::Button1Click() {
@@ -102,7 +102,7 @@ void TForm38::Button1Click() {
 void TForm38::Button2Click() {
     if (!spec_in.isActive() || spec_in.isEmpty()) return;
     if (spec_in.field("accept").asInteger() != 0) {
-        ui::MessageBox(kLineAccepted, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(kLineAccepted);
         return;
     }
     long long line = spec_in.field("id").asInteger();
@@ -113,7 +113,7 @@ void TForm38::Button2Click() {
     Deletion done = DeleteReceiptLine(dm().ADO_DB, line);
     ui::reopenAt(spec_in, 0);
     if (!spec_in.isEmpty()) spec_in.setRecNo(rec);
-    if (done == Deletion::Refused) ui::MessageBox(kLineAccepted, "Ошибка", ui::Icon::Stop);
+    if (done == Deletion::Refused) ui::Refuse(kLineAccepted);
 }
 
 void TForm38::Button3Click() {

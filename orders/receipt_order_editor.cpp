@@ -49,7 +49,7 @@ void TForm39::Button1Click() {
     bool noSupplier = !DBLookupComboBox1.hasKey() || DBLookupComboBox1.keyAsInteger() < 0;
     bool noWarehouse = !DBLookupComboBox2.hasKey() || DBLookupComboBox2.keyAsInteger() < 0;
     if (noSupplier || noWarehouse) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     std::string document = trimmed(Edit2.text());

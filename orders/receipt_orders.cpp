@@ -111,7 +111,7 @@ void TForm37::Button3Click() {
     long long accepted = cnt_order_in.field("cnt").asInteger();
     cnt_order_in.close();
     if (accepted != 0) {
-        ui::MessageBox(kHasAcceptedLines, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(kHasAcceptedLines);
         return;
     }
     int rec = orders.recNo();
@@ -122,7 +122,7 @@ void TForm37::Button3Click() {
     Deletion done = DeleteReceiptOrder(dm().ADO_DB, id);
     ui::reopenAt(orders, 0);
     if (!orders.isEmpty()) orders.setRecNo(rec);
-    if (done == Deletion::Refused) ui::MessageBox(kHasAcceptedLines, "Ошибка", ui::Icon::Stop);
+    if (done == Deletion::Refused) ui::Refuse(kHasAcceptedLines);
 }
 
 } // namespace velt

@@ -50,7 +50,7 @@ void TForm48::Button1Click() {
         if (step.reopen == RequestList::CurrentProduction && production.isActive())
             ui::reopenAt(production, productionRec);
         if (step.message.empty()) continue;
-        if (step.isError) ui::MessageBox(step.message, "Ошибка", ui::Icon::Stop);
+        if (step.isError) ui::Refuse(step.message);
         else ui::MessageBox(step.message, "Сообщение", ui::Icon::Information);
     }
 }

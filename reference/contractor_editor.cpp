@@ -35,7 +35,7 @@ void TForm14::Button5Click() {
     if (!ui::boxesFit(*this)) return;
     // Only the full name is required: the other screens show contractors by it.
     if (blank(Edit1.text())) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     TDataModule6& d = dm();

@@ -82,7 +82,7 @@ void TForm34::Button3Click() {
     // After the question, so that the lock, the check and the delete share one transaction.
     std::vector<std::string> places = lockedUses(d.ADO_DB, "cmn_contractor.jur_person", id, kContractorUses);
     if (!places.empty()) {
-        ui::MessageBox(inUseMessage("Контрагент", places), "Ошибка", ui::Icon::Stop);
+        ui::Refuse(inUseMessage("Контрагент", places));
         return;
     }
     d.cmd_all.setText("delete from cmn_contractor.jur_person where id=" + shownId);

@@ -44,7 +44,7 @@ void TForm31::Button1Click() {
     if (!ui::boxesFit(*this)) return;
     std::string name = trimmed(Edit1.text());
     if (name.empty()) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     std::string note = trimmed(Edit2.text());

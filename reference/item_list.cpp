@@ -212,7 +212,7 @@ void TForm3::Button2Click() {
             line.ItemGdsId = ds.field("id_gds").asInt();
             close();
         } else {
-            ui::MessageBox("Техпроцесс не найден!", "Ошибка", ui::Icon::Stop);
+            ui::Refuse("Техпроцесс не найден!");
         }
         break;
     }
@@ -240,7 +240,7 @@ void TForm3::Button3Click() {
     // After the question, so that the lock, the check and the delete share one transaction.
     std::vector<std::string> places = lockedUses(dm().ADO_DB, "cmn_inventory_items.inventory_items", id, kItemUses);
     if (!places.empty()) {
-        ui::MessageBox(inUseMessage("ТМЦ", places), "Ошибка", ui::Icon::Stop);
+        ui::Refuse(inUseMessage("ТМЦ", places));
         return;
     }
     dm().cmd_all.setText("delete from cmn_inventory_items.inventory_items where id=" + SqlInt(id));

@@ -33,7 +33,7 @@ void TForm29::Button1Click() {
     if (!ui::boxesFit(*this)) return;
     std::string name = trimmed(Edit1.text());
     if (name.empty()) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     std::string dep = p_department.hasKey() ? SqlInt(p_department.keyAsInteger()) : "0";

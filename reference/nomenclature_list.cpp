@@ -84,7 +84,7 @@ void TForm28::Button3Click() {
     // After the question, so that the lock, the check and the delete share one transaction.
     std::vector<std::string> places = lockedUses(d.ADO_DB, "cmn_inventory_items.nomenclature", id, kGroupUses);
     if (!places.empty()) {
-        ui::MessageBox(inUseMessage("Вид номенклатуры", places), "Ошибка", ui::Icon::Stop);
+        ui::Refuse(inUseMessage("Вид номенклатуры", places));
         return;
     }
     d.cmd_all.setText("delete from cmn_inventory_items.nomenclature where id=" + shownId);

@@ -84,7 +84,7 @@ void TForm10::Button3Click() {
     // A step needs its position and its type: without a type it would be written with
     // whatever type the editor held last.
     if (position.empty() || trimmed(Edit2.text()).empty()) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     if (position.find_first_not_of("0123456789") != std::string::npos)
@@ -104,7 +104,7 @@ void TForm10::Button3Click() {
         if (position == OfferedPosition) {
             long long next = nextPosition(process.ProcessId);
             if (next > kLastPosition) {
-                ui::MessageBox(kNoNextPositionMessage, "Ошибка", ui::Icon::Stop);
+                ui::Refuse(kNoNextPositionMessage);
                 return;
             }
             position = std::to_string(next);

@@ -25,7 +25,7 @@ void TForm9::Button1Click() {
     if (!ui::boxesFit(*this)) return;
     std::string caption = trimmed(Edit1.text());
     if (caption.empty()) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     std::string description = trimmed(Edit2.text());

@@ -86,7 +86,7 @@ void TForm8::Button3Click() {
     // After the question, so that the lock, the check and the delete share one transaction.
     std::vector<std::string> places = lockedUses(dm().ADO_DB, "mnf_operation.operation_type", id, kTypeUses);
     if (!places.empty()) {
-        ui::MessageBox(inUseMessage("Операция", places), "Ошибка", ui::Icon::Stop);
+        ui::Refuse(inUseMessage("Операция", places));
         return;
     }
     dm().cmd_all.setText("delete from mnf_operation.operation_type where id=" + SqlInt(id));

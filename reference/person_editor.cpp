@@ -64,7 +64,7 @@ void TForm2::Button1Click() {
     std::string s = trimmed(Edit1.text()), f = trimmed(Edit2.text()), p = trimmed(Edit3.text());
     if (s.empty() || f.empty() || p.empty() || trimmed(LCB_department.text()).empty() ||
         trimmed(LCB_staffpos.text()).empty() || trimmed(LCB_roles.text()).empty()) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     std::string position = SqlInt(LCB_staffpos.keyAsInteger());

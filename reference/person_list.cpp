@@ -99,7 +99,7 @@ void TForm5::Button3Click() {
     // After the question, so that the lock, the check and the delete share one transaction.
     std::vector<std::string> places = lockedUses(dm().ADO_DB, "cmn_contractor.person", id, kPersonUses);
     if (!places.empty()) {
-        ui::MessageBox(inUseMessage("Работник", places), "Ошибка", ui::Icon::Stop);
+        ui::Refuse(inUseMessage("Работник", places));
         return;
     }
     TForm2& e = *forms().Form2;

@@ -100,7 +100,7 @@ void TForm33::Save() {
                    ProcessId == 0;
     if (!changed) return;
     if (trimmed(Edit2.text()).empty() || trimmed(Edit3.text()).empty() || trimmed(Edit4.text()).empty()) {
-        ui::MessageBox("Все поля должны быть заполнены.", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены.");
         return;
     }
     if (ui::MessageBox("Сохранить изменения?", "Сохраннение", ui::Icon::Question, ui::Buttons::YesNo) !=
@@ -160,7 +160,7 @@ void TForm33::Button4Click() {
 
 void TForm33::Button1Click() {
     if (ProductId == 0 || MaterialId == 0) {
-        ui::MessageBox("Необходимо выбрать издение и материал.", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Необходимо выбрать издение и материал.");
         return;
     }
     TForm10& editor = *forms().Form10;
@@ -171,7 +171,7 @@ void TForm33::Button1Click() {
     std::string offered = editor.max_num.field("orderby").asString();
     if (editor.max_num.field("orderby").asInteger() > TForm10::kLastPosition) {
         editor.max_num.close();
-        ui::MessageBox(TForm10::kNoNextPositionMessage, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(TForm10::kNoNextPositionMessage);
         return;
     }
     editor.OfferedPosition = offered;

@@ -73,7 +73,7 @@ void TForm35::Button3Click() {
                   "select count(*) as holders from cmn_contractor.person where id_role=" + id);
     holders.open();
     if (holders.field("holders").asInteger() > 0) {
-        ui::MessageBox("Роль назначена сотрудникам, удаление невозможно!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Роль назначена сотрудникам, удаление невозможно!");
         return;
     }
     dm().cmd_all.setText("delete from adm_role.roles where id=" + id);

@@ -27,7 +27,7 @@ void TForm58::Button5Click() {
     std::string name = trimmed(Edit1.text());
     std::string caption = trimmed(Edit2.text());
     if (name.empty() || caption.empty()) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     std::string active = CheckBox1.isChecked() ? "1" : "0";

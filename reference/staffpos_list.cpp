@@ -70,7 +70,7 @@ void TForm26::Button3Click() {
                   "select count(*) as holders from cmn_contractor.person where id_staffpos=" + id);
     holders.open();
     if (holders.field("holders").asInteger() > 0) {
-        ui::MessageBox("Должность занята сотрудниками, удаление невозможно!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Должность занята сотрудниками, удаление невозможно!");
         return;
     }
     dm().cmd_all.setText("delete from hrms_staffpos.staffpos where id=" + id);

@@ -27,7 +27,7 @@ void TForm71::Button1Click() {
     if (!ui::boxesFit(*this)) return;
     std::string typed = trimmed(Edit1.text());
     if (typed.empty()) {
-        ui::MessageBox("Цена не может быть 0", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Цена не может быть 0");
         return;
     }
     TForm70& chooser = *forms().Form70;
@@ -38,7 +38,7 @@ void TForm71::Button1Click() {
     auto q = parseNumber(typed);
     if (!q) throw ConversionError("'" + typed + "' не является числом");
     if (*q > lines.field("done_shipped").asFloat() + 1e-9) {
-        ui::MessageBox(kTooMuchMessage, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(kTooMuchMessage);
         return;
     }
     chooser.Quantity = *q;

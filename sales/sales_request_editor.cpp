@@ -35,7 +35,7 @@ void TForm43::Button2Click() { ui::showAsChooser(*forms().Form5, 43, dm().worker
 void TForm43::Button3Click() {
     if (!ui::boxesFit(*this)) return;
     if (ContractorId == 0 || PersonId == 0) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     TDataModule6& d = dm();

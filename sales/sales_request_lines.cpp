@@ -33,7 +33,7 @@ const char* const kLinesText =
     "where as1.id_app_doc =:id_app_doc";
 
 void refuseLineInWork() {
-    ui::MessageBox("Невозможно удалить принятую в работу строку спецификации!", "Ошибка", ui::Icon::Stop);
+    ui::Refuse("Невозможно удалить принятую в работу строку спецификации!");
 }
 
 bool confirmDelete(bool purchase) {

@@ -97,7 +97,7 @@ void TForm41::Button3Click() {
     if (!docs.isActive() || docs.isEmpty()) return;
     long long id = docs.field("id").asInteger();
     auto refuse = [] {
-        ui::MessageBox("У ордера есть принятые строки спецификации!\nУдаление невозможно.", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("У ордера есть принятые строки спецификации!\nУдаление невозможно.");
     };
     if (acceptedLines(id) != 0) {
         refuse();

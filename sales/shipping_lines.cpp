@@ -98,7 +98,7 @@ void TForm69::Button2Click() {
     int rec = app_spec.recNo();
     long long id = app_spec.field("id").asInteger();
     if (app_spec.field("so_state").asInteger() != 0) {
-        ui::MessageBox(kShippedRowMessage, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(kShippedRowMessage);
         return;
     }
     if (ui::MessageBox("Удалить строку?", "Удаление", ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes)
@@ -106,7 +106,7 @@ void TForm69::Button2Click() {
     // The warehouse may have shipped the row while the question was open: the action decides
     // on the row as it is now.
     if (RemoveShippingRow(dm().ADO_DB, id, dm().DbDecimalSeparator) == RemoveOutcome::Shipped)
-        ui::MessageBox(kShippedRowMessage, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(kShippedRowMessage);
     ui::reopenAt(app_spec, rec);
 }
 

@@ -35,7 +35,7 @@ void TForm68::Button2Click() { ui::showAsChooser(*forms().Form5, 68, dm().worker
 void TForm68::Button3Click() {
     if (!ui::boxesFit(*this)) return;
     if (trimmed(Edit1.text()).empty() || trimmed(Edit2.text()).empty() || ContractorId == 0 || PersonId == 0) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     TDataModule6& d = dm();

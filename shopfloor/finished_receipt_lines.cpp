@@ -122,8 +122,8 @@ void TForm53::Button1Click() {
     bool mark = app_spec_in.field("accept_stock").asInteger() == 0;
     Marking done = MarkFinishedLine(dm().ADO_DB, line, mark, dm().DbDecimalSeparator);
     ui::reopenKeepingRow(app_spec_in);
-    if (done == Marking::NotCandidate) ui::MessageBox(kNoLongerCandidate, "Ошибка", ui::Icon::Stop);
-    if (done == Marking::Gone) ui::MessageBox(kRowDeletedMessage, "Ошибка", ui::Icon::Stop);
+    if (done == Marking::NotCandidate) ui::Refuse(kNoLongerCandidate);
+    if (done == Marking::Gone) ui::Refuse(kRowDeletedMessage);
 }
 
 void TForm53::Button2Click() {
@@ -145,13 +145,13 @@ void TForm53::Button3Click() {
     }
     switch (done.outcome) {
     case FinishedReceipt::Outcome::OrderGone:
-        ui::MessageBox(kRowDeletedMessage, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(kRowDeletedMessage);
         break;
     case FinishedReceipt::Outcome::OrderFilled:
-        ui::MessageBox(kOrderFilled, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(kOrderFilled);
         break;
     case FinishedReceipt::Outcome::Received:
-        if (!done.skipped.empty()) ui::MessageBox(kLinesSkipped, "Ошибка", ui::Icon::Stop);
+        if (!done.skipped.empty()) ui::Refuse(kLinesSkipped);
         break;
     }
     close();

@@ -34,7 +34,7 @@ void TForm54::FormActivate() {
 
 void TForm54::Button1Click() {
     if (trimmed(lcb_dep_from.text()).empty() || trimmed(lcb_stock.text()).empty()) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     TDataModule6& d = dm();

@@ -69,7 +69,7 @@ void TForm51::Button3Click() {
     long long accepted = cnt_order_in.field("cnt").asInteger();
     cnt_order_in.close();
     if (accepted != 0) {
-        ui::MessageBox(kHasAcceptedLines, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(kHasAcceptedLines);
         return;
     }
     int rec = stock_in.recNo();
@@ -80,7 +80,7 @@ void TForm51::Button3Click() {
     stock_in.close();
     stock_in.open();
     if (!stock_in.isEmpty()) stock_in.setRecNo(rec);
-    if (done == Deletion::Refused) ui::MessageBox(kHasAcceptedLines, "Ошибка", ui::Icon::Stop);
+    if (done == Deletion::Refused) ui::Refuse(kHasAcceptedLines);
 }
 
 } // namespace velt

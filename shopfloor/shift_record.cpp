@@ -229,7 +229,7 @@ void TForm11::Edit3Exit() {
 void TForm11::Button1Click() {
     if (!ui::boxesFit(*this)) return;
     auto fieldsMissing = [this] {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
     };
     // An empty quantity is a box left unfilled, not a number that fails to convert.
     if (trimmed(Edit3.text()).empty()) return fieldsMissing();
@@ -262,7 +262,7 @@ void TForm11::saveNew() {
     r.colorCode = ColorCode;
     SavedShiftRecord saved = saveNewShiftRecord(dm().ADO_DB, r);
     if (saved.refusal) {
-        ui::MessageBox(saved.refusal.message, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(saved.refusal.message);
         return;
     }
     SavedWorkerId = WorkerId;
@@ -294,7 +294,7 @@ void TForm11::saveChange() {
     change.defects = integerOf(Edit4.text());
     ShiftRefusal refusal = changeShiftRecord(dm().ADO_DB, change);
     if (refusal) {
-        ui::MessageBox(refusal.message, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(refusal.message);
         return;
     }
     EditedRow.reset();
@@ -325,7 +325,7 @@ void TForm11::Button3Click() { chooseWorker(false); }
 void TForm11::Button7Click() {
     if (!chooseWorker(true)) return;
     if (addBrigadeMember(dm().ADO_DB, RecordId, TeamMemberId) == BrigadeAdd::Failed)
-        ui::MessageBox(kCannotSaveMessage, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(kCannotSaveMessage);
     fio_smena_gds.close();
     fio_smena_gds.open();
 }
@@ -339,7 +339,7 @@ void TForm11::Button8Click() {
 }
 
 void TForm11::Button9Click() {
-    if (!divideBetweenBrigade(dm().ADO_DB, RecordId)) ui::MessageBox(kCannotSaveMessage, "Ошибка", ui::Icon::Stop);
+    if (!divideBetweenBrigade(dm().ADO_DB, RecordId)) ui::Refuse(kCannotSaveMessage);
     close();
 }
 

@@ -60,7 +60,7 @@ void TForm65::Button2Click() {
     ui::reopenKeepingRow(receipt.spec_in);
     close();
     if (done.orderGone)
-        ui::MessageBox(kRowDeletedMessage, "Ошибка", ui::Icon::Stop);
+        ui::Refuse(kRowDeletedMessage);
     else if (done.missed > 0)
         ui::MessageBox("Строка заявки уже не в закупке: её взяли в другой ордер, вернули в оформление или удалили.",
                        "Ошибка", ui::Icon::Stop);

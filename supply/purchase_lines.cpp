@@ -96,7 +96,7 @@ void TForm62::Button3Click() {
     if (!purchase_spec.isActive() || purchase_spec.isEmpty()) return;
     int state = purchase_spec.field("state").asInt();
     if (state == kInStock) return;
-    auto refuse = [] { ui::MessageBox("Невозможно удалить принятую строку спецификации!", "Ошибка", ui::Icon::Stop); };
+    auto refuse = [] { ui::Refuse("Невозможно удалить принятую строку спецификации!"); };
     if (state != 0) {
         refuse();
         return;
@@ -119,12 +119,12 @@ void TForm62::DBGridEh1DblClick() {
     // Decided on the line as it is now, not as the grid showed it.
     PurchaseLineOutcome done = SwitchPurchaseLine(dm().ADO_DB, purchase_spec.field("id").asInteger());
     if (done == PurchaseLineOutcome::ZeroPrice) {
-        ui::MessageBox("Цена не может быть 0!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Цена не может быть 0!");
         return;
     }
     if (done == PurchaseLineOutcome::InStock && purchase_spec.field("state").asInt() == kInStock) return;
     ui::reopenAt(purchase_spec, rec);
-    if (done == PurchaseLineOutcome::Gone) ui::MessageBox(kRowDeletedMessage, "Ошибка", ui::Icon::Stop);
+    if (done == PurchaseLineOutcome::Gone) ui::Refuse(kRowDeletedMessage);
 }
 
 void TForm62::DBGridEh1CellButton(int column) {

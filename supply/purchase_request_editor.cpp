@@ -7,27 +7,9 @@
 #include "supply/purchase_requests.h"
 #include "ui/application.h"
 #include "ui/box_limits.h"
+#include "ui/directory_list.h"
 
 namespace velt {
-
-namespace {
-
-// A directory list as a chooser: the caller's mode, "Выбрать" as the default button,
-// nothing to add or delete, an empty search box.
-template <class List> void chooseOn(List& list, int tag, Dataset& shared) {
-    list.Tag = tag;
-    shared.open();
-    list.Button2.setCaption("Выбрать");
-    list.defaultButton = &list.Button2;
-    list.Button1.setVisible(false);
-    list.Button3.setVisible(false);
-    list.Edit1.setVisible(true);
-    list.Edit1.setText({});
-    list.showModal();
-    shared.close();
-}
-
-} // namespace
 
 TForm61::TForm61() : Form("TForm61", "Ведение данных (61)") {
     Edit1.setReadOnly(true);
@@ -46,14 +28,14 @@ TForm61::TForm61() : Form("TForm61", "Ведение данных (61)") {
     Button5.onClick = [this] { Button5Click(); };
 }
 
-void TForm61::Button5Click() { chooseOn(*forms().Form5, 61, dm().workers); }
+void TForm61::Button5Click() { ui::showAsChooser(*forms().Form5, 61, dm().workers); }
 
-void TForm61::Button3Click() { chooseOn(*forms().Form34, 61, dm().jur_person); }
+void TForm61::Button3Click() { ui::showAsChooser(*forms().Form34, 61, dm().jur_person); }
 
 void TForm61::Button1Click() {
     if (!ui::boxesFit(*this)) return;
     if (ExecutorId == 0 || ContractorId == 0) {
-        ui::MessageBox("Все поля должны быть заполнены!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Все поля должны быть заполнены!");
         return;
     }
     TDataModule6& d = dm();

@@ -86,7 +86,7 @@ void TForm60::Button3Click() {
 void TForm60::DBGridEh1DblClick() {
     if (!purchase_doc.isActive() || purchase_doc.isEmpty()) return;
     if (purchase_doc.field("id_jur_person").asInteger() == 0) {
-        ui::MessageBox("Необходимо указать контрагента!", "Ошибка", ui::Icon::Stop);
+        ui::Refuse("Необходимо указать контрагента!");
         return;
     }
     TForm62& lines = *forms().Form62;
@@ -105,18 +105,7 @@ void TForm60::DBGridEh1CellButton(int column) {
         return;
     }
     // Prepared as a chooser, so that its "Выбрать" is what a person sees it do.
-    TForm34& list = *forms().Form34;
-    Dataset& contractors = dm().jur_person;
-    list.Tag = 60;
-    contractors.open();
-    list.Button2.setCaption("Выбрать");
-    list.defaultButton = &list.Button2;
-    list.Button1.setVisible(false);
-    list.Button3.setVisible(false);
-    list.Edit1.setVisible(true);
-    list.Edit1.setText({});
-    list.showModal();
-    contractors.close();
+    ui::showAsChooser(*forms().Form34, 60, dm().jur_person);
 }
 
 } // namespace velt

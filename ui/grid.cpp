@@ -94,28 +94,6 @@ std::string fixedDigits(double value, int decimals) {
     return text;
 }
 
-// A numeric value as the server sent it ("12.5000" of a numeric(15,4)), shown with at least
-// two fractional digits (money reads "12,50"), more only where the value has them: a column
-// of quantities declared with six digits does not read "5,000000".
-std::string scaledDigits(std::string_view raw, int scale) {
-    std::string text(raw);
-    if (text.empty() || text.find_first_not_of("-0123456789.,") != std::string::npos) return formatNumberText(raw);
-    const int least = std::min(scale, 2);
-    auto dot = text.find_first_of(".,");
-    if (dot == std::string::npos) {
-        if (least == 0) return text;
-        dot = text.size();
-        text += '.';
-    }
-    size_t end = text.size();
-    while (end > dot + 1 + size_t(least) && text[end - 1] == '0') --end;
-    text.resize(end);
-    while (text.size() < dot + 1 + size_t(least)) text += '0';
-    if (text.size() == dot + 1) text.pop_back();
-    else text[dot] = ',';
-    return text;
-}
-
 } // namespace
 
 std::string Grid::cellText(int row, int column) const {
@@ -136,7 +114,7 @@ std::string Grid::displayText(int row, int column) const {
         return cellText(row, column);
     int c = dataset_->fieldIndex(columns[column].field);
     if (c < 0 || dataset_->isNullAt(row, c)) return {};
-    if (int scale = dataset_->fieldScale(c); scale > 0) return scaledDigits(dataset_->rawAt(row, c), scale);
+    if (int scale = dataset_->fieldScale(c); scale > 0) return formatScaledNumber(dataset_->rawAt(row, c), scale);
     return dataset_->textAt(row, c);
 }
 

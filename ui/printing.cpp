@@ -54,15 +54,7 @@ void addNumberedRows(Printout& out, Connection& connection, const std::string& s
 }
 
 std::string printedMoney(std::string_view serverText) {
-    if (serverText.empty()) return "0,00";
-    std::string text(serverText);
-    auto point = text.find('.');
-    if (point == std::string::npos) return text + ",00";
-    text[point] = ',';
-    // Two decimals on paper, whatever scale the server kept.
-    size_t decimals = text.size() - point - 1;
-    if (decimals < 2) text.append(2 - decimals, '0');
-    return text;
+    return serverText.empty() ? "0,00" : formatScaledNumber(serverText, 2);
 }
 
 void addGridRows(Printout& out, const Grid& grid, std::string_view totalFlag) {

@@ -343,7 +343,9 @@ TEST_P(Differences, TakingLine701) {
         });
     } else {
         inReserve(c.product, [&] {
-            if (f48().DBGridEh1.rowCount() > 0) ASSERT_TRUE(f48().DBGridEh1.findRow("id", "701"));
+            if (f48().DBGridEh1.rowCount() > 0) {
+                ASSERT_TRUE(f48().DBGridEh1.findRow("id", "701"));
+            }
             clearStatements();
             f48().Button1.click();
         });
