@@ -135,10 +135,6 @@ Forms::Forms(std::vector<std::string> arguments, InstallationConfig installation
     Form1->updateMenu();
 }
 
-void Forms::connectBootstrap() {
-    DataModule6->ADO_DB.connect(target(), installation_.bootstrapUser, installation_.bootstrapPassword);
-}
-
 Forms::~Forms() {
     Form73.reset();
     Form72.reset();

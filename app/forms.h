@@ -6,6 +6,7 @@
 #include "data/connection.h"
 #include "data/data_module.h"
 #include "data/installation_config.h"
+#include "data/session_rights.h"
 
 namespace velt {
 
@@ -79,9 +80,6 @@ public:
     const std::vector<std::string>& arguments() const { return arguments_; }
     ConnectionTarget target() const { return ConnectionTarget::fromArguments(arguments_); }
     const InstallationConfig& installation() const { return installation_; }
-    // The data module's first connection, under the installation's bootstrap account, for
-    // the version check and the user lookup. DbError when the server refuses.
-    void connectBootstrap();
     Forms(const Forms&) = delete;
     Forms& operator=(const Forms&) = delete;
 
@@ -90,6 +88,9 @@ private:
     InstallationConfig installation_;
 
 public:
+    // What the person logged in may do, set by the login; no group is held before it.
+    SessionRights rights;
+
     std::unique_ptr<TDataModule6> DataModule6;
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TForm23> Form23;

@@ -65,48 +65,54 @@ bool TForm23::ConnectAsUser(const std::string& login, const std::string& passwor
         Refused(target.failureMessage() + "\n" + e.what());
         return false;
     }
-    ui::Application::instance().setConnection(&dm().ADO_DB);
     ui::Application::instance().setUserName(login);
     return true;
 }
 
 void TForm23::Refused(const std::string& message) {
-    auto& app = ui::Application::instance();
     Edit2.setText("");
-    // Back under the bootstrap account before anyone reads the message: the version check
-    // of the main window's timer may run meanwhile, and the next try looks the user up.
-    if (!dm().ADO_DB.isConnected()) {
-        try {
-            forms().connectBootstrap();
-        } catch (const DbError& e) {
-            // Without that account nobody can log in: the program ends, as at its start,
-            // after one message that tells both reasons.
-            std::string reason = e.what();
-            ui::Refuse(message.find(reason) == std::string::npos ? message + "\n" + reason : message);
-            app.terminate();
-            return;
-        }
-    }
-    app.setConnection(&dm().ADO_DB);
     ui::Refuse(message);
     (trimmed(Edit1.text()).empty() ? Edit1 : Edit2).setFocus();
+}
+
+void TForm23::SetPermissions(const std::string& login) {
+    Forms& f = forms();
+    TForm45& journal = *f.Form45;
+    TForm1& main = *f.Form1;
+    f.rights = SessionRights::ofLogin(dm().ADO_DB, login);
+    const SessionRights& rights = f.rights;
+    for (ui::Button* b : {&journal.Button1, &journal.Button2, &journal.Button3}) b->setEnabled(rights.mayChangeJournal());
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&journal.Button8, &journal.RadioButton1,
+                                                             &journal.RadioButton2, &journal.RadioButton3,
+                                                             &journal.RadioButton4, &journal.CBox1, &journal.DBGrid2,
+                                                             &journal.DateT})
+        c->setEnabled(rights.mayBrowseJournal());
+    main.N2.setEnabled(rights.mayChangeReference());
+    main.N28.setVisible(rights.mayClearDatabase());
+    main.hideEmptyMenus();
 }
 
 void TForm23::Button1Click() {
     Forms& f = forms();
     TForm45& journal = *f.Form45;
+    auto& app = ui::Application::instance();
     // libpq would cut a password at a NUL and log in with what stands before it.
     if (!isValidUtf8(Edit1.text()) || !isValidUtf8(Edit2.text()))
         throw ConversionError("Логин или пароль содержит недопустимые символы");
     journal.CurrentShift = 1;
     journal.LoginName = trimmed(Edit1.text());
     journal.LoginPassword = trimmed(Edit2.text());
-    // The bootstrap account can open no screen: the code logs in with an account of its own.
     const auto& config = f.installation();
     if (config.hasAccessCode() && trimmed(Edit2.text()) == config.accessCode) {
         journal.LoginName = config.accessUser;
         journal.LoginPassword = config.accessPassword;
     }
+
+    // The server judges the password first; everything after runs under the person's login.
+    if (!ConnectAsUser(journal.LoginName, journal.LoginPassword)) return;
+    SetPermissions(journal.LoginName);
+    f.Form1->CheckBuildVersion();
+    if (app.isTerminated()) return;
 
     TDataModule6& d = dm();
     d.user.close();
@@ -114,21 +120,6 @@ void TForm23::Button1Click() {
     d.user.open();
     journal.UserId = d.user.field("id").asInt();
     journal.PersonId = d.user.field("id_person").asInt();
-
-    if (!ConnectAsUser(journal.LoginName, journal.LoginPassword)) return;
-
-    const std::string& name = journal.LoginName;
-    bool readOnly = name == "vestra" || name == "morion" || name == "calvex";
-    for (ui::Button* b : {&journal.Button1, &journal.Button2, &journal.Button3}) b->setEnabled(!readOnly);
-    f.Form1->N2.setEnabled(!readOnly);
-    if (name == "econom") {
-        for (ui::Control* c : std::initializer_list<ui::Control*>{
-                 &journal.Button1, &journal.Button2, &journal.Button3, &journal.Button8, &journal.RadioButton1,
-                 &journal.RadioButton2, &journal.RadioButton3, &journal.RadioButton4, &journal.CBox1, &journal.DBGrid2,
-                 &journal.DateT})
-            c->setEnabled(false);
-        f.Form1->N2.setEnabled(false);
-    }
     for (int shift = 1; shift <= 4; ++shift) d.smena(shift).setParam("OK", std::string("ta"));
 
     setHidden(true);

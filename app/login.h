@@ -23,12 +23,15 @@ public:
     void FormActivate() override;
     void ComboBox1Change();
     void Button1Click();
+    // Learns the groups of the login just connected (the session's rights) and sets what
+    // the windows offer him.
+    void SetPermissions(const std::string& login);
 
 private:
     // Logs in as the trimmed login name and password; false when the server refused.
     bool ConnectAsUser(const std::string& login, const std::string& password);
     // A refused login: the reason shown once, the password box emptied and the window kept
-    // open on the bootstrap connection for another try.
+    // open, with no connection, for another try.
     void Refused(const std::string& message);
 };
 

@@ -74,6 +74,18 @@ TForm1::TForm1()
     Timer1.onTimer = [this] { CheckBuildVersion(); };
     N28.onClick = [this] { N28Click(); };
     N5.onClick = [this] { close(); };
+    // Only the administration clears the database: the login shows the command to it.
+    N28.setVisible(false);
+    hideEmptyMenus();
+}
+
+void TForm1::hideEmptyMenus() {
+    for (auto& menu : mainMenu().items()) {
+        if (menu->items().empty()) continue;
+        bool any = false;
+        for (auto& item : menu->items()) any = any || (!item->isSeparator() && item->isVisible());
+        menu->setVisible(any);
+    }
 }
 
 void TForm1::bind(ui::MenuItem& menuItem, ui::Form& target, std::function<void()> before, std::function<void()> after,
@@ -142,14 +154,17 @@ void TForm1::updateMenu() {
 
 void TForm1::CheckBuildVersion() {
     TDataModule6& d = dm();
+    // Before the login there is no connection, and no login to check the build for.
+    if (!d.ADO_DB.isOpen()) return;
     d.ver.open();
     d.ver.first();
     // The separator is pasted into composed statements: nothing but "." or "," is taken.
     d.DbDecimalSeparator = d.ver.field("delim").asString() == "," ? "," : ".";
     int vd = d.ver.field("d").asInt(), vt = d.ver.field("t").asInt();
-    if (vd < BuildDate || (vd == BuildDate && vt < BuildTime)) {
+    if ((vd < BuildDate || (vd == BuildDate && vt < BuildTime)) && forms().rights.mayRaiseBuildStamp()) {
         // Nobody may write the version row itself: the server moves the stamp forward only,
-        // and never past its own clock.
+        // never past its own clock, and for the administration only. Anybody else's newer
+        // build works on until an administrator starts it.
         d.cmd_all.setText("select public.raise_build_stamp(" + std::to_string(BuildDate) + ", " +
                           std::to_string(BuildTime) + ")");
         d.cmd_all.execute();

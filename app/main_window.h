@@ -50,11 +50,13 @@ public:
     const int BuildDate;
     const int BuildTime;
 
-    // Keeps the client's build in step with the version row of the database.
+    // Keeps the client's build in step with the version row of the database, while connected.
     void CheckBuildVersion();
     void N28Click();
     // Enables each command whose window is built.
     void updateMenu();
+    // A menu none of whose commands is shown is hidden itself, and shown again with them.
+    void hideEmptyMenus();
 
 private:
     // A menu command: prepare, show the window modally, tidy up after it closes.

@@ -5,31 +5,19 @@
 #include "app/forms.h"
 #include "app/login.h"
 #include "app/style_file.h"
-#include "data/connection.h"
-#include "data/db_error.h"
-#include "data/installation_config.h"
 #include "ui/application.h"
 
 namespace velt {
 
-void startBootstrapConnection(Connection& connection, const std::vector<std::string>& arguments) {
-    auto config = InstallationConfig::load();
-    connection.connectInBackground(
-        ConnectionTarget::fromArguments(arguments).libpqParams(config.bootstrapUser, config.bootstrapPassword));
-}
-
-int runClient(const std::vector<std::string>& arguments, Connection* bootstrap) {
+int runClient(const std::vector<std::string>& arguments, InstallationConfig installation) {
     auto& app = ui::Application::instance();
     try {
         applyStartStyle();
-        Forms forms(arguments);
-        try {
-            if (bootstrap) forms.DataModule6->ADO_DB.takeOver(*bootstrap);
-            else forms.connectBootstrap();
-        } catch (const DbError& e) {
-            // Without its first connection the client can neither check its build nor find the user.
-            app.message(forms.target().failureMessage() + "\n" + e.what(), "Ошибка", ui::Icon::Stop);
-            return 1;
+        Forms forms(arguments, std::move(installation));
+        const InstallationConfig& config = forms.installation();
+        if (!config.notice.empty()) {
+            if (config.refused) app.message(config.notice, "Ошибка", ui::Icon::Stop);
+            else app.message(config.notice, "Предупреждение", ui::Icon::Warning);
         }
         forms.Form23->showModal();
     } catch (const ui::UiError&) {

@@ -2,17 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "data/installation_config.h"
+
 namespace velt {
 
-class Connection;
-
-// Starts the bootstrap connection the command line names, in the background, so that the
-// screen can come up meanwhile; runClient takes it over.
-void startBootstrapConnection(Connection& connection, const std::vector<std::string>& arguments);
-
 // The client's run once a driver is in place: the stored look applied, every window
-// created, the bootstrap connection opened, the login window shown until the program ends.
+// created, what the installation file needs saying said, the login window shown until the
+// program ends. Nothing connects before the person logs in with his own login.
 // Returns the process exit code.
-int runClient(const std::vector<std::string>& arguments, Connection* bootstrap = nullptr);
+int runClient(const std::vector<std::string>& arguments, InstallationConfig installation = InstallationConfig::load());
 
 } // namespace velt

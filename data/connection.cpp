@@ -64,7 +64,6 @@ std::string ConnectionTarget::failureMessage() const {
 Connection::Connection() = default;
 
 Connection::~Connection() {
-    settle();
     if (conn_) PQfinish(conn_);
 }
 
@@ -122,42 +121,11 @@ void Connection::connect(const std::vector<std::pair<std::string, std::string>>&
     user_ = PQuser(conn);
 }
 
-void Connection::connectInBackground(const std::vector<std::pair<std::string, std::string>>& params) {
-    checkParameters(params);
-    disconnect();
-    params_ = params;
-    pending_ = std::thread([this, params] { pendingConn_ = open(params, pendingError_); });
-}
-
-void Connection::settle() const {
-    if (!pending_.joinable()) return;
-    pending_.join();
-    conn_ = pendingConn_;
-    pendingConn_ = nullptr;
-    if (conn_) user_ = PQuser(conn_);
-}
-
-void Connection::takeOver(Connection& other) {
-    disconnect();
-    other.settle();
-    conn_ = other.conn_;
-    user_ = other.user_;
-    params_ = other.params_;
-    inTransaction_ = other.inTransaction_;
-    other.conn_ = nullptr;
-    other.inTransaction_ = false;
-    std::string error = std::move(other.pendingError_);
-    other.pendingError_.clear();
-    if (!conn_) throw DbError(error.empty() ? "Нет подключения к базе данных" : error, "08001", {}, true);
-}
-
 void Connection::connect(const ConnectionTarget& target, const std::string& login, const std::string& password) {
     connect(target.libpqParams(login, password));
 }
 
 void Connection::disconnect() {
-    settle();
-    pendingError_.clear();
     if (!conn_) return;
     auto listeners = listeners_;
     for (auto& [token, listener] : listeners) listener();
@@ -168,7 +136,6 @@ void Connection::disconnect() {
 }
 
 bool Connection::reconnect(std::string& error) {
-    settle();
     if (params_.empty()) {
         error = "Нет подключения к базе данных";
         return false;
@@ -185,19 +152,19 @@ bool Connection::reconnect(std::string& error) {
 }
 
 bool Connection::isBroken() const {
-    settle();
     return conn_ && PQstatus(conn_) != CONNECTION_OK;
 }
 
+bool Connection::isOpen() const {
+    return conn_ != nullptr;
+}
+
 bool Connection::isConnected() const {
-    settle();
     return conn_ && PQstatus(conn_) == CONNECTION_OK;
 }
 
 void Connection::checkConnected() const {
-    settle();
-    if (!conn_)
-        throw DbError(pendingError_.empty() ? "Нет подключения к базе данных" : pendingError_, "08003", {}, true);
+    if (!conn_) throw DbError("Нет подключения к базе данных", "08003", {}, true);
 }
 
 void Connection::fail(PGresult* result, const std::string& text) {

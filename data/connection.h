@@ -1,7 +1,6 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,23 +52,17 @@ public:
     // Raises DbError with the server's reason when the server refuses.
     void connect(const std::vector<std::pair<std::string, std::string>>& params);
     void connect(const ConnectionTarget& target, const std::string& login, const std::string& password);
-    // Starts connecting on a thread of its own, so that start-up work can go on meanwhile;
-    // the first use of the connection waits for it (and raises what connect() would).
-    void connectInBackground(const std::vector<std::pair<std::string, std::string>>& params);
-    // Takes over another connection (finished or still connecting).
-    void takeOver(Connection& other);
     void disconnect();
     bool isConnected() const;
+    // A connection was made and not closed since (it may have broken meanwhile).
+    bool isOpen() const;
     // Connects again with the parameters of the last connect(), after the server dropped the
     // connection. Datasets that were open read their rows again. False, with the reason, when
     // the server cannot be reached.
     bool reconnect(std::string& error);
     // Whether a connection was made once and has been lost since.
     bool isBroken() const;
-    const std::string& user() const {
-        settle();
-        return user_;
-    }
+    const std::string& user() const { return user_; }
 
     // Runs a text that may hold several statements; the first result with rows is kept.
     ResultPtr run(const std::string& text);
@@ -95,25 +88,18 @@ public:
     int addReconnectListener(std::function<void()> listener);
     void removeReconnectListener(int token);
 
-    PGconn* handle() const {
-        settle();
-        return conn_;
-    }
+    PGconn* handle() const { return conn_; }
 
 private:
     static PGconn* open(const std::vector<std::pair<std::string, std::string>>& params, std::string& error);
-    void settle() const;
     void checkConnected() const;
     void control(const char* text);
     [[noreturn]] void fail(PGresult* result, const std::string& text);
     ResultPtr finish(const std::string& text);
 
-    mutable PGconn* conn_ = nullptr;
-    mutable std::thread pending_;
-    mutable PGconn* pendingConn_ = nullptr;
-    mutable std::string pendingError_;
+    PGconn* conn_ = nullptr;
     bool inTransaction_ = false;
-    mutable std::string user_;
+    std::string user_;
     std::vector<std::pair<std::string, std::string>> params_;
     long long affected_ = 0;
     StatementHook hook_;

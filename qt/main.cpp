@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/program.h"
-#include "data/connection.h"
 #include "qt/print_layout.h"
 #include "qt/qt_driver.h"
 #include "ui/application.h"
@@ -73,9 +72,6 @@ int main(int argc, char** argv) {
     }
     if (!script.empty()) return runScript(script, arguments);
 
-    // The database's authentication and the start of the display overlap.
-    velt::Connection bootstrap;
-    velt::startBootstrapConnection(bootstrap, arguments);
     QApplication qapp(argc, argv);
     velt::qt::QtDriver driver;
     velt::ui::setPdfWriter(writePdfWithQt);
@@ -83,7 +79,7 @@ int main(int argc, char** argv) {
     app.setDriver(&driver);
     // The first turn of the event loop comes once the login window is on screen.
     if (quitWhenShown) QTimer::singleShot(0, [&app] { app.terminate(); });
-    int rc = velt::runClient(arguments, &bootstrap);
+    int rc = velt::runClient(arguments);
     app.setDriver(nullptr);
     return rc;
 }

@@ -262,7 +262,11 @@ void TForm3::DBGridEh1CellButtonClick() {
     list.ItemId = int(id);
     list.ItemMarka = items.field("marka").asString();
     list.Tag = 2;
+    // Those kept out of the reference data may look at an item's processes, not change them.
+    bool mayChange = forms().rights.mayChangeReference();
+    for (ui::Button* b : {&list.Button1, &list.Button2, &list.Button3}) b->setVisible(mayChange);
     list.showModal();
+    for (ui::Button* b : {&list.Button1, &list.Button2, &list.Button3}) b->setVisible(true);
     list.Tag = 0;
     processes.close();
     processes.setFiltered(false);

@@ -40,8 +40,9 @@ void setUpDirectoryList(Form& form, const DirectoryListParts& p) {
     }
     if (p.edit && p.grid) {
         Button* edit = p.edit;
+        // Only while "Изменить" is offered: a list that hides it changes nothing.
         p.grid->onDblClick = [edit] {
-            if (edit->onClick) edit->onClick();
+            if (edit->isUsable() && edit->onClick) edit->onClick();
         };
     }
     if (p.search && p.grid) {

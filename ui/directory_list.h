@@ -23,7 +23,7 @@ struct DirectoryListParts {
 };
 
 // Wires the habits every directory list shares: the layout; a double click does what
-// "Изменить" does; "Выход" and Escape close the window; the search box filters the loaded
+// "Изменить" does (nothing while it is hidden or disabled); "Выход" and Escape close the window; the search box filters the loaded
 // rows as typed (an empty box shows all) and Up/Down in it move the grid's current row,
 // every key-down being consumed after that.
 void setUpDirectoryList(Form& form, const DirectoryListParts& parts);

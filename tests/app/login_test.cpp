@@ -1,7 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+
 #include "app/login.h"
 #include "app/main_window.h"
+#include "app/program.h"
+#include "data/db_error.h"
+#include "reference/item_list.h"
+#include "reference/process_list.h"
+#include "sales/sales_request_line_editor.h"
 #include "shopfloor/shift_journal.h"
 #include "tests/support/app_fixture.h"
 #include "ui/application.h"
@@ -20,13 +34,21 @@ protected:
             f.Edit2.replaceText(password);
             f.Button1.click();
         });
-        if (inMain || true) whenShown("TForm1", [&] {
+        whenShown("TForm1", [&] {
             mainShown = true;
             loginHiddenMeanwhile = f.isHidden();
             if (inMain) inMain();
         });
         f.showModal();
         // A refused login never reaches the main window; its queued actions are dropped.
+    }
+    // The access code `code` logging in as the test login.
+    static InstallationConfig withAccessCode(const std::string& code, const std::string& user) {
+        InstallationConfig config;
+        config.accessCode = code;
+        config.accessUser = user;
+        config.accessPassword = user.empty() ? "" : "velt-test";
+        return config;
     }
     bool mainShown = false;
     bool loginHiddenMeanwhile = false;
@@ -35,6 +57,14 @@ protected:
 TEST_F(Login, NameWithBlanksIsTrimmedForLookupAndConnection) {
     db->exec("insert into cmn_contractor.person(id, s_caption) values (42, 'Петров');"
              "insert into adm_user.users(id, s_name, id_person) values (17, 'velt_test', 42)");
+    makeForms();
+    // Who sent each statement: nothing goes to the server before the person's own login.
+    std::vector<std::string> sentAs;
+    Connection& connection = forms->DataModule6->ADO_DB;
+    connection.setStatementHook([&](const Statement& s) {
+        statements.push_back(s);
+        sentAs.push_back(connection.user());
+    });
     std::string connectedAs;
     login("  velt_test  ", " velt-test ", [&] { connectedAs = forms->DataModule6->ADO_DB.user(); });
     ASSERT_TRUE(mainShown);
@@ -45,6 +75,8 @@ TEST_F(Login, NameWithBlanksIsTrimmedForLookupAndConnection) {
     EXPECT_EQ(s.PersonId, 42);
     EXPECT_EQ(s.CurrentShift, 1);
     EXPECT_EQ(connectedAs, "velt_test");
+    ASSERT_FALSE(sentAs.empty());
+    EXPECT_EQ(std::count(sentAs.begin(), sentAs.end(), "velt_test"), std::ptrdiff_t(sentAs.size()));
     bool looked = false;
     for (auto& st : statements)
         if (st.text == "select * from adm_user.users u where s_name = $1") {
@@ -67,47 +99,150 @@ TEST_F(Login, LoginWithoutUserRowHasNoIds) {
     EXPECT_EQ(forms->Form45->PersonId, 0);
 }
 
-struct Permission {
-    const char* login;
-    bool editing;    // add, change, delete shift records
-    bool reference;  // the "Справочники" menu
-    bool browsing;   // shifts, date, grid, refresh of the journal
-};
-
-class Permissions : public Login, public ::testing::WithParamInterface<Permission> {};
-
-TEST_P(Permissions, FollowTheLoginName) {
-    const auto& c = GetParam();
-    login(c.login, "velt-test");
-    ASSERT_TRUE(mainShown);
-    TForm45& j = *forms->Form45;
-    for (ui::Control* b : {static_cast<ui::Control*>(&j.Button1), static_cast<ui::Control*>(&j.Button2),
-                           static_cast<ui::Control*>(&j.Button3)})
-        EXPECT_EQ(b->isEnabled(), c.editing) << c.login << " " << b->name();
-    EXPECT_EQ(forms->Form1->N2.isEnabled(), c.reference) << c.login;
-    for (ui::Control* b : std::initializer_list<ui::Control*>{&j.Button8, &j.RadioButton1, &j.RadioButton2,
-                                                              &j.RadioButton3, &j.RadioButton4, &j.CBox1, &j.DBGrid2,
-                                                              &j.DateT})
-        EXPECT_EQ(b->isEnabled(), c.browsing) << c.login << " " << b->name();
+// Nobody's account is used before the person logs in: the window's activation and the main
+// window's timer, ticking meanwhile, send nothing.
+TEST_F(Login, NothingConnectsBeforeTheLogin) {
+    makeForms();
+    TForm23& f = *forms->Form23;
+    bool openMeanwhile = true;
+    whenShown("TForm23", [&] {
+        forms->Form1->Timer1.fire();
+        openMeanwhile = forms->DataModule6->ADO_DB.isOpen();
+        f.Button2.click();
+    });
+    f.showModal();
+    EXPECT_FALSE(openMeanwhile);
+    EXPECT_TRUE(statements.empty());
+    EXPECT_TRUE(driver.messages.empty());
+    EXPECT_FALSE(driver.terminated);
+    EXPECT_EQ(f.caption(), "Авторизация (build: " + std::to_string(forms->Form1->BuildDate) + "." +
+                               std::to_string(forms->Form1->BuildTime) + ")");
 }
 
-INSTANTIATE_TEST_SUITE_P(Logins, Permissions, ::testing::Values(
-    Permission{"vestra", false, false, true},
-    Permission{"morion", false, false, true},
-    Permission{"calvex", false, false, true},
-    Permission{"econom", false, false, false},
-    Permission{"Vestra", true, true, true},  // the names compare case-sensitively
-    Permission{"velt_test", true, true, true}),
-    [](const auto& info) { return std::string(info.param.login); });
+// ---- Rights by group ----
 
-// A mistyped password costs one message: the window stays, under the bootstrap account,
-// for the next try.
+struct RightsCase {
+    const char* name;
+    const char* login;  // a login of the test cluster; nullptr: one the test creates in `group`
+    const char* group;
+    bool editing;    // add, change, delete shift records
+    bool reference;  // "Справочники"; a process reached from an item chooser; the server's consent
+    bool browsing;   // shifts, date, grid, refresh of the journal
+    bool clearing;   // "База" with "Очистить базу"
+};
+void PrintTo(const RightsCase& c, std::ostream* os) { *os << c.name; }
+
+class Rights : public Login, public ::testing::WithParamInterface<RightsCase> {
+protected:
+    void TearDown() override {
+        forms.reset();
+        if (!created_.empty()) test::TestCluster::instance().adminExec("postgres", "DROP ROLE IF EXISTS " + created_);
+        Login::TearDown();
+    }
+    // A login of this test's own in `group`: roles belong to the whole cluster, and tests run
+    // side by side.
+    std::string createLogin(const std::string& group) {
+        if (group == "velt_observer")
+            // An older server lacks the group; two tests may create it at the same moment.
+            db->exec("DO $$ BEGIN "
+                     "IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'velt_observer') THEN "
+                     "CREATE ROLE velt_observer NOLOGIN IN ROLE velt_limited; END IF; "
+                     "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$");
+        created_ = "velt_" + db->name() + "_" + group.substr(group.find('_') + 1);
+        db->exec("CREATE ROLE " + created_ + " LOGIN PASSWORD 'velt-test' IN ROLE " + group);
+        return created_;
+    }
+    std::string created_;
+};
+
+TEST_P(Rights, FollowTheLoginsGroup) {
+    const auto& c = GetParam();
+    std::string name = c.login ? c.login : createLogin(c.group);
+    // A product with a process, for the item chooser of a request line.
+    db->exec("insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm) values"
+             " (101, 'Лист 2 мм', 0, 4), (102, 'Рама сварная', 2, 4);"
+             "insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values"
+             " (201, 'Рама из листа', 102, 101)");
+    std::optional<bool> processButtons[3];
+    std::string refusal = "-";
+    login(name, "velt-test", [&] {
+        TForm45& j = *forms->Form45;
+        TForm1& main = *forms->Form1;
+        for (ui::Button* b : {&j.Button1, &j.Button2, &j.Button3}) EXPECT_EQ(b->isEnabled(), c.editing) << b->name();
+        for (ui::Control* b : std::initializer_list<ui::Control*>{&j.Button8, &j.RadioButton1, &j.RadioButton2,
+                                                                  &j.RadioButton3, &j.RadioButton4, &j.CBox1,
+                                                                  &j.DBGrid2, &j.DateT})
+            EXPECT_EQ(b->isEnabled(), c.browsing) << b->name();
+        EXPECT_EQ(main.N2.isEnabled(), c.reference);
+        EXPECT_EQ(main.N28.isVisible(), c.clearing);
+        EXPECT_EQ(main.N12.isVisible(), c.clearing);
+        if (!c.clearing) {
+            EXPECT_THROW(main.N28.click(), ui::UiError);
+        }
+
+        // The item chooser of a request line opens the processes of the item on its row.
+        whenShown("TForm44", [&] { forms->Form44->Button1.click(); });
+        whenShown("TForm3", [&] {
+            ui::Grid& grid = forms->Form3->DBGridEh1;
+            ASSERT_TRUE(grid.findRow("marka", "Рама сварная"));
+            grid.clickCellButton(grid.columnByTitle(""));
+        });
+        whenShown("TForm4", [&] {
+            TForm4& list = *forms->Form4;
+            int i = 0;
+            for (ui::Button* b : {&list.Button1, &list.Button2, &list.Button3}) processButtons[i++] = b->isUsable();
+            if (c.reference) whenShown("TForm33", [] {});
+            list.DBGrid1.dblClick();
+        });
+        forms->Form44->showModal();
+
+        // The server, the last guard, refuses what the client does not offer.
+        try {
+            forms->DataModule6->ADO_DB.run("insert into cmn_department.department(s_caption, id_parent, type) "
+                                           "values ('Проба', 0, -1)");
+            refusal = "";
+        } catch (const DbError& e) {
+            refusal = e.sqlState();
+        }
+    });
+    ASSERT_TRUE(mainShown);
+    for (auto& shown : processButtons) EXPECT_EQ(shown, std::optional<bool>(c.reference));
+    // A double click on a process opens it only where "Изменить" is offered.
+    EXPECT_EQ(std::count(driver.shownForms.begin(), driver.shownForms.end(), "TForm33"), c.reference ? 1 : 0);
+    // The process list is offered in full again to whoever opens it next.
+    for (ui::Button* b : {&forms->Form4->Button1, &forms->Form4->Button2, &forms->Form4->Button3})
+        EXPECT_TRUE(b->isVisible()) << b->name();
+    EXPECT_EQ(refusal, c.reference ? "" : "42501");
+    EXPECT_EQ(db->value("select count(*) from cmn_department.department where s_caption = 'Проба'"),
+              c.reference ? "1" : "0");
+    EXPECT_EQ(forms->rights.mayClearDatabase(), c.clearing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logins, Rights, ::testing::Values(
+    // Logins of the test's own, one in each group.
+    RightsCase{"User", nullptr, "velt_user", true, true, true, false},
+    RightsCase{"Limited", nullptr, "velt_limited", false, false, true, false},
+    RightsCase{"Observer", nullptr, "velt_observer", false, false, false, false},
+    RightsCase{"Admin", nullptr, "velt_admin", true, true, true, true},
+    // The names the plant has always kept out, whatever their group.
+    RightsCase{"vestra", "vestra", nullptr, false, false, true, false},
+    RightsCase{"morion", "morion", nullptr, false, false, true, false},
+    RightsCase{"calvex", "calvex", nullptr, false, false, true, false},
+    RightsCase{"econom", "econom", nullptr, false, false, false, false},
+    RightsCase{"VestraOfTheScreens", "Vestra", nullptr, true, true, true, false},  // names compare case-sensitively
+    RightsCase{"velt_test", "velt_test", nullptr, true, true, true, false},
+    RightsCase{"velt_admin_test", "velt_admin_test", nullptr, true, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Refusals ----
+
+// A mistyped password costs one message: the window stays, with no connection, for the next try.
 TEST_F(Login, AWrongPasswordShowsTheReasonAndLetsThePersonTryAgain) {
     makeForms();
     TForm23& f = *forms->Form23;
-    std::string userAfter, passwordAfter = "-", connectedAs;
-    bool openAfter = false;
-    size_t messagesAfter = 0;
+    std::string passwordAfter = "-", connectedAs;
+    bool openAfter = false, connectionAfter = true;
+    size_t messagesAfter = 0, statementsAfter = 1;
     ui::Control* focusAfter = nullptr;
     whenShown("TForm23", [&] {
         f.Edit1.replaceText("velt_test");
@@ -115,9 +250,12 @@ TEST_F(Login, AWrongPasswordShowsTheReasonAndLetsThePersonTryAgain) {
         f.Button1.click();
         openAfter = f.isShowing() && !f.isHidden();
         passwordAfter = f.Edit2.text();
-        userAfter = forms->DataModule6->ADO_DB.user();
+        connectionAfter = forms->DataModule6->ADO_DB.isOpen();
         messagesAfter = driver.messages.size();
         focusAfter = f.focused();
+        // The main window's timer ticks meanwhile: with nobody logged in it checks nothing.
+        forms->Form1->Timer1.fire();
+        statementsAfter = statements.size();
         f.Edit2.replaceText("velt-test");
         f.Button1.click();
     });
@@ -137,7 +275,8 @@ TEST_F(Login, AWrongPasswordShowsTheReasonAndLetsThePersonTryAgain) {
     EXPECT_TRUE(openAfter);
     EXPECT_EQ(passwordAfter, "");
     EXPECT_EQ(focusAfter, &f.Edit2);
-    EXPECT_EQ(userAfter, installation().bootstrapUser);
+    EXPECT_FALSE(connectionAfter);
+    EXPECT_EQ(statementsAfter, 0u);
     EXPECT_FALSE(driver.terminated);
     // The second try, with the right password, logs in.
     EXPECT_TRUE(mainShown);
@@ -148,20 +287,20 @@ TEST_F(Login, AWrongPasswordShowsTheReasonAndLetsThePersonTryAgain) {
 TEST_F(Login, AnEmptyLoginNameShowsOneMessageAndSendsNoLogin) {
     makeForms();
     TForm23& f = *forms->Form23;
-    std::string userAfter;
+    bool connected = true;
     ui::Control* focusAfter = nullptr;
     whenShown("TForm23", [&] {
         f.Edit1.replaceText("   ");
         f.Edit2.replaceText("velt-test");
         f.Button1.click();
-        userAfter = forms->DataModule6->ADO_DB.user();
+        connected = forms->DataModule6->ADO_DB.isOpen();
         focusAfter = f.focused();
     });
     whenShown("TForm1", [&] { mainShown = true; });
     f.showModal();
     EXPECT_FALSE(mainShown);
     expectOnlyError("Подключение к БД отсутсвует (Data Source: " + service() + ")\nНе указан логин");
-    EXPECT_EQ(userAfter, installation().bootstrapUser);
+    EXPECT_FALSE(connected);
     EXPECT_EQ(f.Edit2.text(), "");
     EXPECT_EQ(focusAfter, &f.Edit1);
     EXPECT_FALSE(driver.terminated);
@@ -184,9 +323,7 @@ TEST_F(Login, CancelAfterARefusalEndsTheProgram) {
 }
 
 TEST_F(Login, ServerLineShowsOnlyForServerAndDatabase) {
-    makeForms({"db.plant.local", "erp"}, false);
-    // The bootstrap connection of this test goes to its own database instead of the named server.
-    forms->DataModule6->ADO_DB.connect(db->params("velt_test", "velt-test"));
+    makeForms({"db.plant.local", "erp"});
     whenShown("TForm23", [] {});
     forms->Form23->showModal();
     EXPECT_EQ(forms->Form23->Label3.caption(), "Сервер: db.plant.local, БД: erp");
@@ -198,8 +335,7 @@ TEST_F(Login, ServerLineShowsOnlyForServerAndDatabase) {
 }
 
 TEST_F(Login, ServerFormNamesServerAndDatabaseWhenRefused) {
-    makeForms({"127.0.0.1", db->name()}, false);
-    forms->DataModule6->ADO_DB.connect(db->params("velt_test", "velt-test"));
+    makeForms({"127.0.0.1", db->name()});
     login("velt_test", "velt-test");
     EXPECT_FALSE(mainShown);
     ASSERT_FALSE(driver.messages.empty());
@@ -207,6 +343,29 @@ TEST_F(Login, ServerFormNamesServerAndDatabaseWhenRefused) {
     EXPECT_EQ(driver.messages.back().text.substr(0, head.size()), head);
     EXPECT_EQ(forms->Form1->caption(), "VELT.ERP (сервер: 127.0.0.1, БД: " + db->name() + ")");
 }
+
+// libpq would end the password at the NUL and log in with "velt-test".
+TEST_F(Login, ANulInThePasswordIsRefusedBeforeAnyConnection) {
+    makeForms();
+    TForm23& f = *forms->Form23;
+    bool stillThere = false, connected = true;
+    whenShown("TForm23", [&] {
+        f.Edit1.replaceText("velt_test");
+        f.Edit2.setTextByUser(std::string("velt-test\0tail", 14));
+        f.Button1.click();
+        stillThere = f.isShowing();
+        connected = forms->DataModule6->ADO_DB.isOpen();
+        f.Button2.click();
+    });
+    whenShown("TForm1", [&] { mainShown = true; });
+    f.showModal();
+    EXPECT_FALSE(mainShown);
+    EXPECT_TRUE(stillThere);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(driver.lastMessage().text, "Логин или пароль содержит недопустимые символы");
+}
+
+// ---- The access code ----
 
 TEST_F(Login, WithoutConfiguredAccessCodeThePasswordBoxStartsEmpty) {
     makeForms();
@@ -219,42 +378,15 @@ TEST_F(Login, WithoutConfiguredAccessCodeThePasswordBoxStartsEmpty) {
 }
 
 TEST_F(Login, AnAccessCodeWithoutItsAccountIsOff) {
-    InstallationConfig config = installation();
-    config.accessCode = "4321";
-    forms = std::make_unique<Forms>(std::vector<std::string>{service()}, config);
-    forms->connectBootstrap();
+    makeForms({}, withAccessCode("4321", ""));
     EXPECT_EQ(forms->Form23->Edit2.text(), "");
     login("velt_test", "4321");
     EXPECT_FALSE(mainShown);
-    EXPECT_NE(forms->Form45->LoginName, config.bootstrapUser);
-}
-
-// libpq would end the password at the NUL and log in with "velt-test".
-TEST_F(Login, ANulInThePasswordIsRefusedBeforeAnyConnection) {
-    makeForms();
-    TForm23& f = *forms->Form23;
-    bool stillThere = false;
-    whenShown("TForm23", [&] {
-        f.Edit1.replaceText("velt_test");
-        f.Edit2.setTextByUser(std::string("velt-test\0tail", 14));
-        f.Button1.click();
-        stillThere = f.isShowing() && forms->DataModule6->ADO_DB.isConnected();
-        f.Button2.click();
-    });
-    whenShown("TForm1", [&] { mainShown = true; });
-    f.showModal();
-    EXPECT_FALSE(mainShown);
-    EXPECT_TRUE(stillThere);
-    EXPECT_EQ(driver.lastMessage().text, "Логин или пароль содержит недопустимые символы");
+    EXPECT_EQ(forms->Form45->LoginName, "velt_test");
 }
 
 TEST_F(Login, ConfiguredAccessCodeLogsInWithItsOwnAccount) {
-    InstallationConfig config = installation();
-    config.accessCode = "4321";
-    config.accessUser = "velt_test";
-    config.accessPassword = "velt-test";
-    forms = std::make_unique<Forms>(std::vector<std::string>{service()}, config);
-    forms->connectBootstrap();
+    makeForms({}, withAccessCode("4321", "velt_test"));
     EXPECT_EQ(forms->Form23->Edit2.text(), "4321");
     TForm23& f = *forms->Form23;
     std::string connectedAs;
@@ -268,6 +400,90 @@ TEST_F(Login, ConfiguredAccessCodeLogsInWithItsOwnAccount) {
     EXPECT_EQ(forms->Form45->LoginPassword, "velt-test");
     EXPECT_EQ(connectedAs, "velt_test");
 }
+
+// The account's rights, not the typed name's, decide what the windows offer.
+TEST_F(Login, TheAccessCodesAccountBringsItsOwnRights) {
+    makeForms({}, withAccessCode("4321", "vestra"));
+    TForm23& f = *forms->Form23;
+    bool reference = true;
+    whenShown("TForm23", [&] {
+        f.Edit1.replaceText("velt_admin_test");
+        f.Button1.click();
+    });
+    whenShown("TForm1", [&] { reference = forms->Form1->N2.isEnabled(); });
+    f.showModal();
+    EXPECT_FALSE(reference);
+    EXPECT_FALSE(forms->Form1->N28.isVisible());
+}
+
+// ---- The installation file at start-up ----
+
+struct InstallationFileCase {
+    const char* name;
+    mode_t mode;
+    bool password;     // the file holds access_password
+    const char* said;  // the caption of what the person is told; nullptr: nothing
+    bool used;         // its access code fills the password box
+};
+void PrintTo(const InstallationFileCase& c, std::ostream* os) { *os << c.name; }
+
+class InstallationFile : public Login, public ::testing::WithParamInterface<InstallationFileCase> {
+protected:
+    void SetUp() override {
+        Login::SetUp();
+        char tmpl[] = "/tmp/velt-conf-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        if (old) savedConfigHome_ = old;
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        // The rest of the program reads the cluster's configuration from there.
+        if (savedConfigHome_) setenv("XDG_CONFIG_HOME", savedConfigHome_->c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
+        Login::TearDown();
+    }
+    std::string dir_;
+    std::optional<std::string> savedConfigHome_;
+};
+
+TEST_P(InstallationFile, IsUsedOnlyWhenNobodyElseMayChangeIt) {
+    const auto& c = GetParam();
+    std::filesystem::create_directories(dir_ + "/velt-erp");
+    std::string path = dir_ + "/velt-erp/installation.conf";
+    std::ofstream(path) << "access_code=4321\naccess_user=velt_test\n"
+                        << (c.password ? "access_password=velt-test\n" : "");
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    std::string prefilled = "-";
+    whenShown("TForm23", [&] {
+        auto* window = dynamic_cast<TForm23*>(ui::Application::instance().findForm("TForm23"));
+        prefilled = window ? window->Edit2.text() : "-";
+    });
+    int rc = runClient({service()});
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(prefilled, c.used ? "4321" : "");
+    if (!c.said) {
+        EXPECT_TRUE(driver.messages.empty());
+        return;
+    }
+    ASSERT_EQ(driver.messages.size(), 1u);
+    const auto& m = driver.messages[0];
+    EXPECT_EQ(m.caption, c.said);
+    EXPECT_EQ(m.icon, std::string(c.said) == "Ошибка" ? ui::Icon::Stop : ui::Icon::Warning);
+    EXPECT_NE(m.text.find("Файл настроек " + path + " "), std::string::npos) << m.text;
+    EXPECT_NE(m.text.find("chmod 600 " + path), std::string::npos) << m.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InstallationFile, ::testing::Values(
+    InstallationFileCase{"OwnersOnly", 0600, true, nullptr, true},
+    InstallationFileCase{"ReadableWithAPassword", 0644, true, "Предупреждение", true},
+    InstallationFileCase{"ReadableWithoutAPassword", 0644, false, nullptr, true},
+    InstallationFileCase{"GroupMayWrite", 0660, true, "Ошибка", false},
+    InstallationFileCase{"OthersMayWrite", 0602, false, "Ошибка", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The style ----
 
 TEST_F(Login, StyleChoiceIsAppliedAndStored) {
     makeForms();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/build_stamp.h"
 #include "app/login.h"
 #include "app/main_window.h"
+#include "data/db_error.h"
 #include "orders/raw_stock.h"
 #include "reference/department_list.h"
 #include "tests/support/app_fixture.h"
@@ -14,7 +17,7 @@ namespace {
 class Startup : public test::AppTest {};
 
 TEST_F(Startup, WindowsAreCreatedOnceInStartOrderAndTheMenuOpensThem) {
-    makeForms({}, false);
+    makeForms();
     std::vector<std::string> names;
     for (auto* f : ui::Application::instance().forms()) names.push_back(f->name());
     std::vector<std::string> expected = {"TForm1", "TForm23"};
@@ -30,6 +33,9 @@ TEST_F(Startup, WindowsAreCreatedOnceInStartOrderAndTheMenuOpensThem) {
     EXPECT_TRUE(main.N11.isVisible());
     EXPECT_TRUE(main.N7.isVisible());
     EXPECT_TRUE(main.N28.isEnabled());
+    // Clearing the database, all that "База" holds, waits for an administrator's login.
+    EXPECT_FALSE(main.N28.isVisible());
+    EXPECT_FALSE(main.N12.isVisible());
     // Every window is built: every visible command of the menu is on before the login decides
     // about "Справочники".
     for (ui::MenuItem* item : {&main.N19, &main.N3, &main.N15, &main.N14, &main.N25, &main.N26, &main.N27, &main.N17,
@@ -53,38 +59,56 @@ TEST_F(Startup, BuildStampIsTheBuildsMoment) {
 
 struct VersionCase {
     const char* name;
-    int dayShift;     // ver's date against the build's, in days
-    int secondShift;  // ver's time against the build's, in seconds
+    int dayShift;       // ver's date against the build's, in days
+    int secondShift;    // ver's time against the build's, in seconds
+    const char* login;  // who logs in
     bool updated;
     bool conflict;
 };
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
-class VersionCheck : public Startup, public ::testing::WithParamInterface<VersionCase> {};
-
-TEST_P(VersionCheck, AtLoginActivation) {
-    const auto& c = GetParam();
-    int date = buildDate(), time = buildTime() + c.secondShift;
-    if (time < 0) {  // a build just after midnight: one second older is the previous day
-        time += 86400;
-        date -= 1;
+class VersionCheck : public Startup, public ::testing::WithParamInterface<VersionCase> {
+protected:
+    // The version row `c` describes, relative to this build.
+    void setStamp(const VersionCase& c) {
+        int date = buildDate(), time = buildTime() + c.secondShift;
+        if (time < 0) {  // a build just after midnight: one second older is the previous day
+            time += 86400;
+            date -= 1;
+        }
+        if (c.dayShift) db->exec("update ver set d = (to_char(to_date('" + std::to_string(date) +
+                                 "', 'YYYYMMDD') + " + std::to_string(c.dayShift) + ", 'YYYYMMDD'))::int, t = " +
+                                 std::to_string(time));
+        else db->exec("update ver set d = " + std::to_string(date) + ", t = " + std::to_string(time));
     }
-    if (c.dayShift) db->exec("update ver set d = (to_char(to_date('" + std::to_string(date) +
-                             "', 'YYYYMMDD') + " + std::to_string(c.dayShift) + ", 'YYYYMMDD'))::int, t = " +
-                             std::to_string(time));
-    else db->exec("update ver set d = " + std::to_string(date) + ", t = " + std::to_string(time));
+    bool sentRaise() const {
+        for (auto& t : statementTexts())
+            if (t == "select public.raise_build_stamp(" + std::to_string(buildDate()) + ", " +
+                         std::to_string(buildTime()) + ")")
+                return true;
+        return false;
+    }
+    std::string thisBuild() const { return std::to_string(buildDate()) + "/" + std::to_string(buildTime()); }
+};
+
+// The build is checked on the person's own connection once the server has taken his password;
+// only the administration moves the stamp forward.
+TEST_P(VersionCheck, AtLogin) {
+    const auto& c = GetParam();
+    setStamp(c);
     std::string before = db->value("select d || '/' || t from ver");
     makeForms();
-    whenShown("TForm23", [] {});
+    bool mainShown = false;
+    whenShown("TForm23", [&] {
+        forms->Form23->Edit1.replaceText(c.login);
+        forms->Form23->Edit2.replaceText("velt-test");
+        forms->Form23->Button1.click();
+    });
+    if (!c.conflict) whenShown("TForm1", [&] { mainShown = true; });
     forms->Form23->showModal();
 
-    bool sentUpdate = false;
-    for (auto& t : statementTexts())
-        sentUpdate = sentUpdate || t == "select public.raise_build_stamp(" + std::to_string(buildDate()) + ", " +
-                                           std::to_string(buildTime()) + ")";
-    EXPECT_EQ(sentUpdate, c.updated);
-    std::string after = db->value("select d || '/' || t from ver");
-    if (c.updated) EXPECT_EQ(after, std::to_string(buildDate()) + "/" + std::to_string(buildTime()));
-    else EXPECT_EQ(after, before);
+    EXPECT_EQ(sentRaise(), c.updated);
+    EXPECT_EQ(db->value("select d || '/' || t from ver"), c.updated ? thisBuild() : before);
     if (c.conflict) {
         expectOnlyError("Версия программы не соответсвует БД! Запустите программу через 5 мин.");
         // The shutdown timer was already running when the message came up.
@@ -94,31 +118,51 @@ TEST_P(VersionCheck, AtLoginActivation) {
     } else {
         EXPECT_TRUE(driver.messages.empty());
         EXPECT_FALSE(ui::Application::instance().isTerminated());
-        EXPECT_EQ(forms->Form23->caption(), "Авторизация (build: " + std::to_string(buildDate()) + "." +
-                                                std::to_string(buildTime()) + ")");
+        EXPECT_TRUE(mainShown);
     }
+    EXPECT_EQ(forms->Form23->caption(), "Авторизация (build: " + std::to_string(buildDate()) + "." +
+                                            std::to_string(buildTime()) + ")");
     EXPECT_EQ(forms->DataModule6->DbDecimalSeparator, ".");
     EXPECT_FALSE(forms->DataModule6->ver.isActive());
 }
 
+// The main window's timer checks again every 30 seconds, with the same rule.
+TEST_P(VersionCheck, OnTheMainWindowsTimer) {
+    const auto& c = GetParam();
+    connectAsUser(c.login);
+    setStamp(c);
+    std::string before = db->value("select d || '/' || t from ver");
+    db->exec("update ver set delim = ','");
+    forms->Form1->Timer1.fire();
+    EXPECT_EQ(sentRaise(), c.updated);
+    EXPECT_EQ(db->value("select d || '/' || t from ver"), c.updated ? thisBuild() : before);
+    EXPECT_EQ(forms->DataModule6->DbDecimalSeparator, ",");
+    if (c.conflict) expectOnlyError("Версия программы не соответсвует БД! Запустите программу через 5 мин.");
+    else EXPECT_TRUE(driver.messages.empty());
+    EXPECT_EQ(ui::Application::instance().isTerminated(), c.conflict);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stamps, VersionCheck, ::testing::Values(
-    VersionCase{"equal", 0, 0, false, false},
-    VersionCase{"one_second_older", 0, -1, true, false},
-    VersionCase{"one_day_older", -1, 0, true, false},
-    VersionCase{"one_day_newer", 1, 0, false, true}),
+    VersionCase{"Equal", 0, 0, "velt_admin_test", false, false},
+    VersionCase{"OneSecondOlderRaisedByTheAdministration", 0, -1, "velt_admin_test", true, false},
+    VersionCase{"OneDayOlderRaisedByTheAdministration", -1, 0, "velt_admin_test", true, false},
+    VersionCase{"OlderLeftToTheAdministration", -1, 0, "velt_test", false, false},
+    VersionCase{"OlderLeftToTheAdministrationByALimitedLogin", 0, -1, "vestra", false, false},
+    VersionCase{"OneDayNewerEndsTheProgram", 1, 0, "velt_test", false, true},
+    VersionCase{"OneDayNewerEndsTheAdministrationsProgramToo", 1, 0, "velt_admin_test", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Startup, ShutdownTimerEndsTheProgram) {
-    makeForms({}, false);
+    makeForms();
     forms->Form23->Timer1.setTimerEnabled(true);
     forms->Form23->Timer1.fire();
     EXPECT_TRUE(ui::Application::instance().isTerminated());
 }
 
-// The version row is written by an account whose password every workstation holds: what it
-// holds must never become part of a statement.
+// The separator is pasted into composed statements: whatever else the version row holds must
+// never become part of one.
 TEST_F(Startup, OnlyAPointOrACommaIsTakenAsTheSeparator) {
-    makeForms();
+    connectAsUser();
     for (auto [delim, taken] : std::vector<std::pair<std::string, std::string>>{
              {",", ","}, {".", "."}, {"", "."}, {".0+(select 0 from public.truncate_tables('mnf_app'))+0.", "."}, {";", "."}}) {
         std::string quoted;
@@ -128,14 +172,6 @@ TEST_F(Startup, OnlyAPointOrACommaIsTakenAsTheSeparator) {
         EXPECT_EQ(forms->DataModule6->DbDecimalSeparator, taken) << delim;
         EXPECT_EQ(forms->DataModule6->NormalizeDecimal("12,5"), "12" + taken + "5") << delim;
     }
-}
-
-TEST_F(Startup, MainTimerRerunsTheVersionCheck) {
-    makeForms();
-    db->exec("update ver set d = 20000101, t = 0, delim = ','");
-    forms->Form1->Timer1.fire();
-    EXPECT_EQ(forms->DataModule6->DbDecimalSeparator, ",");
-    EXPECT_EQ(db->value("select d from ver"), std::to_string(buildDate()));
 }
 
 class CleanDatabase : public test::AppTest {
@@ -174,21 +210,29 @@ TEST_F(CleanDatabase, AnsweredNoSendsNothing) {
     EXPECT_EQ(count("mnf_app.app_doc"), "1");
 }
 
-// Only the administration may clear the database: for anybody else the server refuses,
-// whatever the client lets him click.
+// Only the administration may clear the database: nobody else is offered the command, and
+// the server refuses the clearing to anybody else whatever he sends.
 TEST_F(CleanDatabase, OnlyTheAdministrationMayClearIt) {
     for (const char* login : {"velt_test", "econom"}) {
         connectAsUser(login);
-        driver.answer(ui::Answer::Yes);
-        driver.messages.clear();
-        inForm(*forms->Form1, [&] { forms->Form1->N28.click(); });
-        ASSERT_EQ(driver.messages.size(), 2u) << login;
-        EXPECT_EQ(driver.messages[1].caption, "Ошибка");
-        EXPECT_EQ(driver.messages[1].text.rfind("Недостаточно прав для этого действия.", 0), 0u) << driver.messages[1].text;
+        inForm(*forms->Form1, [&] {
+            EXPECT_FALSE(forms->Form1->N28.isVisible()) << login;
+            EXPECT_FALSE(forms->Form1->N12.isVisible()) << login;
+            EXPECT_THROW(forms->Form1->N28.click(), ui::UiError) << login;
+        });
+        for (const char* statement : {"SELECT truncate_tables('mnf_app')", "truncate table accounts_dep.smena",
+                                      "truncate table stk_purchase.purchase_doc"}) {
+            std::string state;
+            try {
+                forms->DataModule6->ADO_DB.run(statement);
+            } catch (const DbError& e) {
+                state = e.sqlState();
+            }
+            EXPECT_EQ(state, "42501") << login << " " << statement;
+        }
+        EXPECT_TRUE(driver.messages.empty()) << login;
         for (const char* t : {"mnf_app.app_doc", "accounts_dep.smena", "stk_stocks.stock", "stk_purchase.purchase_doc"})
             EXPECT_EQ(count(t), "1") << login << " " << t;
-        EXPECT_EQ(db->value("select cost_price::float8 from cmn_inventory_items.inventory_items where marka = 'Рама'"),
-                  "150");
     }
 }
 

@@ -1,28 +1,21 @@
-// Raising the build stamp of the version row. Nobody writes ver directly any more (sys's
-// password is on every workstation); a starting client calls public.raise_build_stamp, which
-// only ever moves the stamp forward, never past the server's present moment, and leaves the
-// decimal separator alone.
+// Raising the build stamp of the version row. Nobody writes ver directly; a client started by
+// the administration calls public.raise_build_stamp, which only ever moves the stamp forward,
+// never past the server's present moment, and leaves the decimal separator alone.
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <stdexcept>
 #include <string>
 
 #include "data/connection.h"
 #include "data/db_error.h"
-#include "data/installation_config.h"
 #include "tests/schema/two_sessions.h"
 #include "tests/support/test_db.h"
 
 namespace velt {
 namespace {
 
-std::string sysPassword() {
-    auto conf = InstallationConfig::loadFile(test::TestCluster::instance().root() +
-                                             "/config/velt-erp/installation.conf");
-    if (!conf || conf->bootstrapPassword.empty()) throw std::runtime_error("no bootstrap password for sys");
-    return conf->bootstrapPassword;
-}
+// The login a client raises the stamp with: the administration's.
+const char* const kStampLogin = "velt_admin_test";
 
 enum class Outcome { Raised, Unchanged, Refused };
 
@@ -52,11 +45,11 @@ TEST_P(BuildStamp, OnlyGrowsUpToTheServersPresent) {
                          ")::text, 'null')");
     const std::string d = args[0][0], t = args[0][1];
 
-    Connection sys;
-    sys.connect(db->params("sys", sysPassword()));
+    Connection admin;
+    admin.connect(db->params(kStampLogin, "velt-test"));
     std::string result, state, message;
     try {
-        ResultPtr r = sys.run("select public.raise_build_stamp(" + d + ", " + t + ")::text");
+        ResultPtr r = admin.run("select public.raise_build_stamp(" + d + ", " + t + ")::text");
         result = PQgetvalue(r.get(), 0, 0);
     } catch (const DbError& e) {
         state = e.sqlState();
@@ -130,8 +123,8 @@ TEST_F(BuildStampCallers, TemporaryTableNamedVerIsNotTheVersionRow) {
 TEST_F(BuildStampCallers, OlderBuildWaitingForANewerOneLeavesTheNewerStamp) {
     db->exec("update ver set d = 20240101, t = 0");
     Connection newer, older;
-    newer.connect(db->params("sys", sysPassword()));
-    older.connect(db->params("sys", sysPassword()));
+    newer.connect(db->params(kStampLogin, "velt-test"));
+    older.connect(db->params(kStampLogin, "velt-test"));
     newer.begin();
     ResultPtr r = newer.run("select public.raise_build_stamp(20240105, 0)::text");
     EXPECT_EQ(std::string(PQgetvalue(r.get(), 0, 0)), "true");

@@ -19,7 +19,6 @@
 
 #include "data/connection.h"
 #include "data/db_error.h"
-#include "data/installation_config.h"
 #include "tests/support/test_db.h"
 
 namespace velt {
@@ -72,15 +71,8 @@ insert into accounts_dep.person_temp(id, id_smena, id_person) values (240, 230, 
 insert into accounts_dep.h_tabel(id, w_id, smena, month, year, d5) values (250, 40, 1, 3, 2024, 8);
 )SQL";
 
-// The password of a test login; sys has the one of the cluster's installation file, as on
-// every workstation.
-std::string passwordOf(const std::string& login) {
-    if (login != "sys") return "velt-test";
-    auto conf = InstallationConfig::loadFile(test::TestCluster::instance().root() +
-                                             "/config/velt-erp/installation.conf");
-    if (!conf || conf->bootstrapPassword.empty()) throw std::runtime_error("no bootstrap password for sys");
-    return conf->bootstrapPassword;
-}
+// The password of a test login (tests/support/cluster sets it, sys's too while the schema has sys).
+std::string passwordOf(const std::string&) { return "velt-test"; }
 
 // The SQLSTATE a text ends in, "" when it went through; the message goes to *message.
 std::string stateOf(Connection& c, const std::string& sql, std::string* message = nullptr) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/login.h"
 #include "ui/application.h"
 
 namespace velt::test {
@@ -31,20 +32,19 @@ void AppTest::TearDown() {
     db.reset();
 }
 
-InstallationConfig AppTest::installation() const { return InstallationConfig::load(); }
-
-void AppTest::makeForms(std::vector<std::string> arguments, bool connect) {
+void AppTest::makeForms(std::vector<std::string> arguments, InstallationConfig installation) {
     forms.reset();
     if (arguments.empty()) arguments = {service_};
-    forms = std::make_unique<Forms>(std::move(arguments), installation());
+    forms = std::make_unique<Forms>(std::move(arguments), std::move(installation));
     forms->DataModule6->ADO_DB.setStatementHook([this](const Statement& s) { statements.push_back(s); });
-    if (connect) forms->connectBootstrap();
 }
 
 void AppTest::connectAsUser(const std::string& login) {
     if (!forms) makeForms();
     forms->DataModule6->ConnectAsUser(forms->target(), login, "velt-test");
+    forms->Form23->SetPermissions(login);
     forms->DataModule6->DbDecimalSeparator.assign(1, '.');  // assign: gcc 12 warns falsely on = "."
+    statements.clear();
 }
 
 void AppTest::inForm(ui::Form& form, const std::function<void()>& body) {

@@ -11,21 +11,23 @@
 
 namespace velt::test {
 
-// The whole client on a fresh database: every window, the data module connected with the
-// bootstrap account through a libpq service of its own, and the test driver in place of a
-// person. Statements the client sends are collected.
+// The whole client on a fresh database, reached through a libpq service of its own: every
+// window, the data module (connected only once a test logs in), and the test driver in place
+// of a person. Statements the client sends are collected.
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds the windows for these command-line arguments (default: this test's service).
-    void makeForms(std::vector<std::string> arguments = {}, bool connect = true);
+    // Builds the windows for these command-line arguments (default: this test's service),
+    // with the installation settings given (default: none). Nothing connects yet, as at
+    // the client's start.
+    void makeForms(std::vector<std::string> arguments = {}, InstallationConfig installation = {});
     const std::string& service() const { return service_; }
-    InstallationConfig installation() const;
 
-    // Connects as the ordinary test login as the login window would, without showing it,
-    // and reads the decimal separator; for tests of single windows.
+    // Connects as a test login as the login window would, without showing it: the login's
+    // rights set, the decimal separator "."; for tests of single windows. The statements
+    // collected start after it.
     void connectAsUser(const std::string& login = "velt_test");
     // Shows the form modally; `body` acts in it and the form is closed afterwards if still open.
     void inForm(ui::Form& form, const std::function<void()>& body);
