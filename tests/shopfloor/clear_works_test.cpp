@@ -126,7 +126,6 @@ INSTANTIATE_TEST_SUITE_P(Lines, ClearWorksNothing, ::testing::Values(
 TEST_F(ClearWorks, IsOffForTheLoginsThatMayNotChangeTheJournal) {
     save(40, 401, "4", 8);
     logIn("vestra");
-    for (ui::Button* b : {&journal().Button1, &journal().Button2, &journal().Button3}) b->setEnabled(false);
     inRegister([&] {
         EXPECT_TRUE(forms->Form55->Button1.isVisible());
         EXPECT_FALSE(forms->Form55->Button1.isEnabled());
