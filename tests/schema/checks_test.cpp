@@ -4,13 +4,11 @@
 // not follow the finished-goods receipt.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 
 #include "data/connection.h"
-#include "data/db_error.h"
+#include "tests/schema/logins.h"
 #include "tests/support/test_db.h"
 
 namespace velt {
@@ -46,34 +44,11 @@ insert into accounts_dep.smena(id, data, smena, w_id, i_id, o_id, cena, kol_vo, 
            (231, '2024-03-05', 1, 40, 71, 100, 12.5, 5, 0, 4, 0, 'no', now(), 120, 131);
 )SQL";
 
-// The SQLSTATE a text ends in ("" when it went through); the message goes to *message.
-std::string stateOf(Connection& c, const std::string& sql, std::string* message) {
-    try {
-        c.run(sql);
-        return {};
-    } catch (const DbError& e) {
-        *message = e.what();
-        return e.sqlState().empty() ? "(no state)" : e.sqlState();
-    }
-}
+using test::stateOf;
 
-class ChecksTest : public test::DbTest {
+class ChecksTest : public test::PlantTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        db->exec(kPlant);
-    }
-    Connection& as(const std::string& login) {
-        auto& c = logins_[login];
-        if (!c) {
-            c = std::make_unique<Connection>();
-            c->connect(db->params(login, "velt-test"));
-        }
-        return *c;
-    }
-
-private:
-    std::map<std::string, std::unique_ptr<Connection>> logins_;
+    ChecksTest() : PlantTest(kPlant) {}
 };
 
 // ---- values ----

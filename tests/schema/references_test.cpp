@@ -14,6 +14,7 @@
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "reference/row_uses.h"
+#include "tests/schema/logins.h"
 #include "tests/schema/two_sessions.h"
 #include "tests/support/test_db.h"
 
@@ -69,16 +70,7 @@ const Reference kReferences[] = {
     {"accounts_dep.h_tabel", "w_id", "cmn_contractor.person"},
 };
 
-// The SQLSTATE a statement of the screens' login ends in ("" when it went through).
-std::string stateOf(Connection& c, const std::string& sql, std::string* message = nullptr) {
-    try {
-        c.run(sql);
-        return {};
-    } catch (const DbError& e) {
-        if (message) *message = e.what();
-        return e.sqlState();
-    }
-}
+using test::stateOf;
 
 class References : public test::DbTest {};
 

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -20,6 +18,7 @@
 
 #include "data/connection.h"
 #include "data/db_error.h"
+#include "tests/schema/logins.h"
 #include "tests/support/test_db.h"
 
 namespace velt {
@@ -72,16 +71,7 @@ insert into accounts_dep.person_temp(id, id_smena, id_person) values (240, 230, 
 insert into accounts_dep.h_tabel(id, w_id, smena, month, year, d5) values (250, 40, 1, 3, 2024, 8);
 )SQL";
 
-// The SQLSTATE a text ends in, "" when it went through; the message goes to *message.
-std::string stateOf(Connection& c, const std::string& sql, std::string* message = nullptr) {
-    try {
-        c.run(sql);
-        return {};
-    } catch (const DbError& e) {
-        if (message) *message = e.what();
-        return e.sqlState().empty() ? "(no state)" : e.sqlState();
-    }
-}
+using test::stateOf;
 
 std::string readFile(const std::string& relative) {
     std::ifstream in(std::string(VELT_SOURCE_DIR) + "/" + relative);
@@ -91,24 +81,9 @@ std::string readFile(const std::string& relative) {
     return text.str();
 }
 
-class RightsTest : public test::DbTest {
+class RightsTest : public test::PlantTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        db->exec(kPlant);
-    }
-    // One connection per login, kept for the test.
-    Connection& as(const std::string& login) {
-        auto& c = logins_[login];
-        if (!c) {
-            c = std::make_unique<Connection>();
-            c->connect(db->params(login, "velt-test"));
-        }
-        return *c;
-    }
-
-private:
-    std::map<std::string, std::unique_ptr<Connection>> logins_;
+    RightsTest() : PlantTest(kPlant) {}
 };
 
 // ---- each group: what it may do and what it is refused ----
