@@ -1,20 +1,24 @@
 -- Cluster-wide roles. Roles are shared by every database of a cluster, so this
 -- file runs again for each new database and must leave existing roles alone.
--- Passwords are not set here: the installation sets sys's password itself.
 --
--- Three group roles mirror what the client lets each login do; every login is
+-- Four group roles mirror what the client lets each login do; every login is
 -- a member of exactly one of them (sql/schema/99_grants.sql grants the rights):
 --   velt_user     the screens' work in full
 --   velt_limited  the logins kept out of the reference data and out of changes
 --                 to the shift journal: the order path only
---   velt_admin    velt_user, and clearing the database
--- sys, the bootstrap login, is in none of them.
+--   velt_observer the login that only looks at the shift journal; on the
+--                 server it has velt_limited's rights, as a member of it
+--   velt_admin    velt_user, clearing the database and raising the build stamp
+-- Every client connects with the person's own login: there is no shared
+-- bootstrap login. A login sys, which older installations created with a
+-- password every workstation held, loses its login here and is dropped as
+-- soon as no database grants it anything (99_grants.sql takes that away).
 
 DO $$
 DECLARE
     name text;
 BEGIN
-    FOREACH name IN ARRAY ARRAY['velt_user', 'velt_limited', 'velt_admin'] LOOP
+    FOREACH name IN ARRAY ARRAY['velt_user', 'velt_limited', 'velt_observer', 'velt_admin'] LOOP
         IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = name) THEN
             BEGIN
                 EXECUTE format('CREATE ROLE %I NOLOGIN', name);
@@ -25,10 +29,12 @@ BEGIN
         END IF;
     END LOOP;
 
-    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'sys') THEN
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'sys') THEN
+        ALTER ROLE sys NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD NULL;
         BEGIN
-            CREATE ROLE sys LOGIN;
-        EXCEPTION WHEN duplicate_object OR unique_violation THEN
+            DROP ROLE sys;
+        EXCEPTION WHEN dependent_objects_still_exist THEN
+            -- a database still grants it something; without a login it is harmless
             NULL;
         END;
     END IF;
@@ -36,16 +42,14 @@ END
 $$;
 
 -- The group roles only carry rights; nobody logs in as them.
-ALTER ROLE velt_user    NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT;
-ALTER ROLE velt_limited NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT;
-ALTER ROLE velt_admin   NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT;
+ALTER ROLE velt_user     NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT;
+ALTER ROLE velt_limited  NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT;
+ALTER ROLE velt_observer NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT;
+ALTER ROLE velt_admin    NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT;
 
--- sys only looks up the user and raises the build stamp before the real
--- login; its password is on every workstation, so it inherits nothing.
-ALTER ROLE sys LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE;
-
--- The groups among themselves: the administrator does all the screens do, and
--- nothing else is nested. Memberships an older installation made are undone.
+-- The groups among themselves: the administrator does all the screens do, the
+-- observer all the limited logins do, and nothing else is nested.
+-- Memberships an older installation made are undone.
 DO $$
 DECLARE
     m record;
@@ -55,19 +59,45 @@ BEGIN
           FROM pg_auth_members am
           JOIN pg_roles g ON g.oid = am.roleid
           JOIN pg_roles r ON r.oid = am.member
-         WHERE g.rolname IN ('velt_user', 'velt_limited', 'velt_admin')
-           AND r.rolname IN ('velt_user', 'velt_limited', 'velt_admin', 'sys')
-           AND NOT (g.rolname = 'velt_user' AND r.rolname = 'velt_admin')
+         WHERE g.rolname IN ('velt_user', 'velt_limited', 'velt_observer', 'velt_admin')
+           AND r.rolname IN ('velt_user', 'velt_limited', 'velt_observer', 'velt_admin', 'sys')
+           AND (g.rolname, r.rolname) NOT IN (('velt_user', 'velt_admin'), ('velt_limited', 'velt_observer'))
     LOOP
         EXECUTE format('REVOKE %I FROM %I', m.grp, m.member);
     END LOOP;
 
-    IF NOT EXISTS (SELECT 1
-                     FROM pg_auth_members am
-                     JOIN pg_roles g ON g.oid = am.roleid
-                     JOIN pg_roles r ON r.oid = am.member
-                    WHERE g.rolname = 'velt_user' AND r.rolname = 'velt_admin') THEN
-        GRANT velt_user TO velt_admin;
-    END IF;
+    FOR m IN
+        SELECT * FROM (VALUES ('velt_user', 'velt_admin'), ('velt_limited', 'velt_observer')) AS v(grp, member)
+         WHERE NOT EXISTS (SELECT 1
+                             FROM pg_auth_members am
+                             JOIN pg_roles g ON g.oid = am.roleid
+                             JOIN pg_roles r ON r.oid = am.member
+                            WHERE g.rolname = v.grp AND r.rolname = v.member)
+    LOOP
+        EXECUTE format('GRANT %I TO %I', m.grp, m.member);
+    END LOOP;
+END
+$$;
+
+-- Session limits of every login of the groups: a lock waited for, a
+-- transaction left open and a statement running are each cut after a while,
+-- so that one workstation cannot hold the others up. Settings of a role are
+-- not inherited from its groups, so each login gets its own.
+DO $$
+DECLARE
+    l record;
+BEGIN
+    FOR l IN
+        SELECT DISTINCT r.rolname
+          FROM pg_auth_members am
+          JOIN pg_roles g ON g.oid = am.roleid
+          JOIN pg_roles r ON r.oid = am.member
+         WHERE g.rolname IN ('velt_user', 'velt_limited', 'velt_observer', 'velt_admin')
+           AND r.rolcanlogin
+    LOOP
+        EXECUTE format('ALTER ROLE %I SET lock_timeout = %L', l.rolname, '5s');
+        EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', l.rolname, '60s');
+        EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', l.rolname, '120s');
+    END LOOP;
 END
 $$;

@@ -25,3 +25,28 @@ CREATE DOMAIN public.t_datetime AS timestamp without time zone;
 -- A cast to a domain goes through its base type's casts, so the explicit
 -- int4 -> bool cast makes 1::t_boolean and 0::t_boolean work as well.
 CREATE DOMAIN public.t_boolean  AS boolean;
+
+-- Values the tables refuse, said in the person's language: a CHECK constraint
+-- calls one of these, which raises the constraint's own message instead of
+-- answering false (a plain CHECK only names the constraint). NULL passes, as
+-- in any CHECK. Immutable, as CHECK expressions must be; everybody may call
+-- them, since every insert of the table does.
+CREATE OR REPLACE FUNCTION public.not_negative(value numeric, message text) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    IF value < 0 THEN
+        RAISE EXCEPTION '%', message USING ERRCODE = 'check_violation', DETAIL = format('Указано: %s', value);
+    END IF;
+    RETURN true;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION public.within(value numeric, low numeric, high numeric, message text) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    IF value < low OR value > high THEN
+        RAISE EXCEPTION '%', message USING ERRCODE = 'check_violation', DETAIL = format('Указано: %s', value);
+    END IF;
+    RETURN true;
+END
+$$;

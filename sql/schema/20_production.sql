@@ -21,7 +21,9 @@ CREATE TABLE mnf_operation.operation (
     -- the client deletes only the process and expects its steps to go with it
     id_proc_tech       numeric(15,0)
                        REFERENCES mnf_proc_tech.proc_tech (id) ON DELETE CASCADE,
-    orderby            integer
+    orderby            integer,
+    CONSTRAINT operation_price_check
+        CHECK (public.not_negative(price, 'Расценка операции не может быть отрицательной'))
 );
 
 -- The operations of one request line, copied from the process at issue.
@@ -65,5 +67,15 @@ CREATE TABLE mnf_app.app_spec (
     accept_stock integer DEFAULT 0,
     state        numeric(15,0) DEFAULT 0,
     shipped      numeric(15,4) DEFAULT 0,
-    id_stock_in  numeric(15,0)
+    id_stock_in  numeric(15,0),
+    -- done and shipped are counters of the bookkeeping, and the material cost
+    -- follows the stock prices: neither is a value anybody types
+    CONSTRAINT app_spec_cnt_check
+        CHECK (public.not_negative(cnt, 'Количество в строке заявки не может быть отрицательным')),
+    CONSTRAINT app_spec_price_check
+        CHECK (public.not_negative(price, 'Цена в строке заявки не может быть отрицательной')),
+    CONSTRAINT app_spec_cost_price_check
+        CHECK (public.not_negative(cost_price, 'Себестоимость в строке заявки не может быть отрицательной')),
+    CONSTRAINT app_spec_job_price_check
+        CHECK (public.not_negative(job_price, 'Стоимость работ по строке заявки не может быть отрицательной'))
 );

@@ -36,7 +36,13 @@ CREATE TABLE stk_stocks.spec_in (
     d_datetime       date,
     accept           boolean DEFAULT false,
     id_app_spec      numeric(15,0),
-    id_purchase_spec numeric(15,0)
+    id_purchase_spec numeric(15,0),
+    CONSTRAINT spec_in_cnt_gds_check
+        CHECK (public.not_negative(cnt_gds, 'Количество в строке приходного ордера не может быть отрицательным')),
+    CONSTRAINT spec_in_price_check
+        CHECK (public.not_negative(price, 'Цена в строке приходного ордера не может быть отрицательной')),
+    CONSTRAINT spec_in_nds_check
+        CHECK (public.not_negative(nds, 'НДС в строке приходного ордера не может быть отрицательным'))
 );
 
 CREATE TABLE stk_stocks.stock_out (
@@ -64,7 +70,10 @@ CREATE TABLE stk_stocks.spec_out (
     accept       boolean DEFAULT false,
     so_state     integer DEFAULT 0,
     id_app_doc   numeric(15,0),
-    id_app_spec  numeric(15,0)
+    id_app_spec  numeric(15,0),
+    -- the price of an issue row is the stock's, which the stock keeping owns
+    CONSTRAINT spec_out_cnt_gds_check
+        CHECK (public.not_negative(cnt_gds, 'Количество в строке выдачи или отгрузки не может быть отрицательным'))
 );
 
 CREATE TABLE stk_purchase.purchase_doc (
@@ -86,5 +95,11 @@ CREATE TABLE stk_purchase.purchase_spec (
     cnt_need        numeric(15,4),
     gds_price       numeric(15,4),
     state           numeric(15,0) DEFAULT 0,
-    accept          boolean DEFAULT false
+    accept          boolean DEFAULT false,
+    CONSTRAINT purchase_spec_cnt_check
+        CHECK (public.not_negative(cnt, 'Количество к закупке не может быть отрицательным')),
+    CONSTRAINT purchase_spec_cnt_need_check
+        CHECK (public.not_negative(cnt_need, 'Потребность в строке закупки не может быть отрицательной')),
+    CONSTRAINT purchase_spec_gds_price_check
+        CHECK (public.not_negative(gds_price, 'Цена в строке закупки не может быть отрицательной'))
 );

@@ -13,13 +13,25 @@ CREATE TABLE accounts_dep.smena (
     time          integer,
     prize         numeric(28,6),
     color         integer,
-    ok            char(2),
+    -- 'no' when entered, 'ok' once its line is received into the
+    -- finished-goods warehouse (see accounts_dep.keep_acceptance)
+    ok            char(2) DEFAULT 'no',
     vvod          timestamp,
     id_doc        numeric(15,0),
     id_doc_item   numeric(15,0),
     f_gds_qty_use numeric(28,6),
     id_gds_use    numeric(15,0),
-    id_cons_use   numeric(15,0)
+    id_cons_use   numeric(15,0),
+    CONSTRAINT smena_cena_check
+        CHECK (public.not_negative(cena, 'Расценка в записи смены не может быть отрицательной')),
+    CONSTRAINT smena_prize_check
+        CHECK (public.not_negative(prize, 'Премия в записи смены не может быть отрицательной')),
+    CONSTRAINT smena_kol_vo_check
+        CHECK (public.not_negative(kol_vo, 'Количество в записи смены не может быть отрицательным')),
+    CONSTRAINT smena_brak_check
+        CHECK (public.not_negative(brak, 'Брак в записи смены не может быть отрицательным')),
+    CONSTRAINT smena_time_check
+        CHECK (public.within(time, 0, 24, 'Часы в записи смены должны быть от 0 до 24'))
 );
 
 -- Scratch list of the other members of a record's brigade; consumed by

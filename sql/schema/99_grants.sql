@@ -1,8 +1,8 @@
 -- Rights of the group roles (sql/roles.sql), mirroring what the client lets
 -- each login do:
 --
---   velt_user     reads and writes every table (ver: read only), uses every
---                 sequence; no TRUNCATE anywhere.
+--   velt_user     reads and writes every table (ver: read only), takes keys
+--                 from every sequence (never sets one); no TRUNCATE anywhere.
 --   velt_limited  reads everything; writes only the order path: the schemas
 --                 mnf_app, stk_stocks, stk_purchase and the operation rows of
 --                 request lines (mnf_proc_tech.tp_operation, written at issue);
@@ -10,15 +10,16 @@
 --                 inventory_items.cost_price (accepting a receipt prices the
 --                 item) and smena.ok (receiving finished goods marks shift
 --                 records accepted).
+--   velt_observer the login that only looks at the shift journal: velt_limited's
+--                 rights, as a member of it, and none of its own.
 --   velt_admin    velt_user, and clearing the database: TRUNCATE on what the
---                 clean-database command empties, truncate_tables, and the
---                 decimal separator in ver.
---   sys           the bootstrap login, whose password every workstation holds:
---                 reads users and ver, and raises the build stamp through
---                 raise_build_stamp; nothing else.
+--                 clean-database command empties, truncate_tables, the
+--                 decimal separator in ver and raising the build stamp.
 --
--- Every right is first taken away and then granted, so running this file
--- again, on a database of any age, leaves exactly these rights.
+-- There is no bootstrap login any more: a role sys an older installation
+-- left keeps no right here (sql/roles.sql drops it once no database holds
+-- one). Every right is first taken away and then granted, so running this
+-- file again, on a database of any age, leaves exactly these rights.
 
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 
@@ -33,7 +34,9 @@ DECLARE
     -- emptied by the clean-database command besides the order path
     cleared      regclass[] := ARRAY['mnf_proc_tech.tp_operation', 'accounts_dep.smena',
                                      'accounts_dep.h_tabel', 'accounts_dep.person_temp'];
-    grantees     text := 'velt_user, velt_limited, velt_admin, sys';
+    grantees     text := 'velt_user, velt_limited, velt_observer, velt_admin'
+                         || CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'sys')
+                                 THEN ', sys' ELSE '' END;
     s            text;
     r            record;
     on_path      boolean;
@@ -48,11 +51,12 @@ BEGIN
         EXECUTE format('GRANT USAGE ON SCHEMA %I TO velt_user, velt_limited', s);
         -- objects the administrator adds later (upgrades) get the same split
         EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO velt_user', s);
-        EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO velt_user', s);
+        -- nextval needs USAGE only; UPDATE would let anybody setval a key back
+        EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT USAGE, SELECT ON SEQUENCES TO velt_user', s);
         EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT SELECT ON TABLES TO velt_limited', s);
         IF s = ANY (order_path) THEN
             EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT INSERT, UPDATE, DELETE ON TABLES TO velt_limited', s);
-            EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO velt_limited', s);
+            EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT USAGE, SELECT ON SEQUENCES TO velt_limited', s);
             -- truncate_tables empties every table of these schemas
             EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT TRUNCATE ON TABLES TO velt_admin', s);
         END IF;
@@ -70,7 +74,7 @@ BEGIN
         IF r.relkind IN ('v', 'm') THEN
             EXECUTE format('GRANT SELECT ON %s TO velt_user, velt_limited', r.rel);
         ELSIF r.relkind = 'S' THEN
-            EXECUTE format('GRANT USAGE, SELECT, UPDATE ON SEQUENCE %s TO velt_user', r.rel);
+            EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO velt_user', r.rel);
             -- the key sequence of an order-path table
             IF on_path OR EXISTS (SELECT 1 FROM pg_catalog.pg_depend d
                                    WHERE d.classid = 'pg_catalog.pg_class'::regclass
@@ -78,7 +82,7 @@ BEGIN
                                      AND d.refclassid = 'pg_catalog.pg_class'::regclass
                                      AND d.refobjid = ANY (order_tables::oid[])
                                      AND d.deptype IN ('a', 'i')) THEN
-                EXECUTE format('GRANT USAGE, SELECT, UPDATE ON SEQUENCE %s TO velt_limited', r.rel);
+                EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO velt_limited', r.rel);
             END IF;
         ELSE
             IF r.rel = 'public.ver'::regclass THEN
@@ -106,19 +110,34 @@ GRANT UPDATE (ok) ON accounts_dep.smena TO velt_limited;
 -- The administrator may set the decimal separator.
 GRANT UPDATE ON public.ver TO velt_admin;
 
--- The bootstrap login. PUBLIC keeps its usage of schema public.
-GRANT USAGE ON SCHEMA adm_user TO sys;
-GRANT SELECT ON adm_user.users TO sys;
-GRANT SELECT ON public.ver TO sys;
+-- Routines are not for everybody: whatever a group may call is granted below,
+-- each routine's rights taken away first.
+DO $$
+DECLARE
+    grantees text := 'PUBLIC, velt_user, velt_limited, velt_observer, velt_admin'
+                     || CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'sys')
+                             THEN ', sys' ELSE '' END;
+    f        regprocedure;
+BEGIN
+    FOREACH f IN ARRAY ARRAY['public.truncate_tables(text)', 'accounts_dep.divide_between_person(integer)',
+                             'public.raise_build_stamp(integer, integer)', 'public.keep_reference()',
+                             'public.refuse_delete_in_use()', 'accounts_dep.keep_acceptance()']::regprocedure[] LOOP
+        EXECUTE format('REVOKE ALL ON FUNCTION %s FROM %s', f, grantees);
+    END LOOP;
+END
+$$;
 
--- Routines are not for everybody. truncate_tables stays SECURITY INVOKER: it
--- empties only what its caller may empty anyway.
-REVOKE ALL ON FUNCTION public.truncate_tables(text) FROM PUBLIC, velt_user, velt_limited, velt_admin, sys;
-REVOKE ALL ON FUNCTION accounts_dep.divide_between_person(integer) FROM PUBLIC, velt_user, velt_limited, velt_admin, sys;
-REVOKE ALL ON FUNCTION public.raise_build_stamp(integer, integer) FROM PUBLIC, velt_user, velt_limited, velt_admin, sys;
-REVOKE ALL ON FUNCTION public.keep_reference() FROM PUBLIC, velt_user, velt_limited, velt_admin, sys;
-
+-- truncate_tables runs as its owner and empties only the schemas of the
+-- clean-database command.
 GRANT EXECUTE ON FUNCTION public.truncate_tables(text) TO velt_admin;
 -- the shift record editor's brigade split, out of the limited logins' reach
 GRANT EXECUTE ON FUNCTION accounts_dep.divide_between_person(integer) TO velt_user;
-GRANT EXECUTE ON FUNCTION public.raise_build_stamp(integer, integer) TO sys, velt_user, velt_limited;
+-- the administration's client raises the stamp on login
+GRANT EXECUTE ON FUNCTION public.raise_build_stamp(integer, integer) TO velt_admin;
+
+-- Large objects are no part of the plant's data: nobody creates them (they
+-- would fill the database beyond the reach of every table's rights).
+REVOKE EXECUTE ON FUNCTION pg_catalog.lo_create(oid), pg_catalog.lo_creat(integer),
+                           pg_catalog.lo_from_bytea(oid, bytea), pg_catalog.lo_import(text),
+                           pg_catalog.lo_import(text, oid)
+    FROM PUBLIC;

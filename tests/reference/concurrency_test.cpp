@@ -177,7 +177,11 @@ TEST_P(LostUpdate, EditorSavesOnlyTheRowAsItWasOpened) {
         // Another workstation, after this person opened the row.
         if (meanwhile == Meanwhile::Changed)
             db->exec(std::string("update ") + c.table + " set " + c.theirUpdate + " where id=" + c.id);
-        if (meanwhile == Meanwhile::Deleted) db->exec(std::string("delete from ") + c.table + " where id=" + c.id);
+        // The row goes, past the server's refusal of a row still in use: what matters here is
+        // the editor finding its row gone.
+        if (meanwhile == Meanwhile::Deleted)
+            db->exec(std::string("set session_replication_role = replica; delete from ") + c.table + " where id=" +
+                     c.id);
         clearStatements();
         c.save(*this);
         showingAfterSave = c.window(*forms).isShowing();

@@ -19,7 +19,8 @@ class Departments : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        // "Сирота" was saved under department 999, which has been deleted since.
+        // "Сирота" was saved under department 999, which has been deleted since (the server
+        // refuses that now; an older database may still hold such a row).
         db->exec("insert into cmn_department.department(id, s_caption, s_description, id_parent, type, s_type) values"
                  " (10, 'Завод', 'Головное', 0, -1, ''), (16, 'Управление', '', 0, -1, ''),"
                  " (999, 'Закрытый филиал', '', 0, -1, ''),"
@@ -30,6 +31,7 @@ protected:
                  " (15, 'Отдел снабжения', '', 16, -1, ''),"
                  " (17, 'Сирота', '', 999, -1, ''),"
                  " (18, 'Бывший Склад', '', 0, -1, '');"
+                 "set session_replication_role = replica;"
                  "delete from cmn_department.department where id = 999");
         connectAsUser();
     }

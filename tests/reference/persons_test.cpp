@@ -206,8 +206,9 @@ TEST_F(Persons, EmptyListOffersNothingToChangeOrDelete) {
     EXPECT_EQ(driver.shownForms, (Rows{"TForm1", "TForm5"}));
 }
 
+// The server refuses to delete a role still held; an older database may hold such persons.
 TEST_F(Persons, PersonWhoseRoleWasDeletedIsNoLongerListedButRemains) {
-    db->exec("delete from adm_role.roles where id = 31");
+    db->exec("set session_replication_role = replica; delete from adm_role.roles where id = 31");
     personnel([&] { EXPECT_EQ(names(), (Rows{"Иванов Пётр Сергеевич", "Сидорова Анна Ивановна"})); });
     EXPECT_EQ(db->value("select s_caption from cmn_contractor.person where id = 41"), "Петров Иван Ильич");
 }

@@ -18,13 +18,15 @@ class Positions : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        // Department 999 existed when "Призрак" was saved and has been deleted since.
+        // Department 999 existed when "Призрак" was saved and has been deleted since (the
+        // server refuses that now; an older database may still hold such a row).
         db->exec("insert into cmn_department.department(id, s_caption, s_description, id_parent, type, s_type) values"
                  " (10, 'Цех №1', '', 0, -1, ''), (11, 'Склад сырья', '', 0, 2, 'Склад сырья'),"
                  " (999, 'Закрытый цех', '', 0, -1, '');"
                  "insert into hrms_staffpos.staffpos(id, s_caption, s_description, id_department) values"
                  " (20, 'Слесарь', 'Сборка узлов', 10), (21, 'Кладовщик', '', 11), (22, 'Токарь', '', 10),"
                  " (23, 'Призрак', '', 999), (24, 'Старший кладовщик', '', 11);"
+                 "set session_replication_role = replica;"
                  "delete from cmn_department.department where id = 999");
         connectAsUser();
     }

@@ -1,9 +1,12 @@
-// Raising the build stamp of the version row. Nobody writes ver directly; a client started by
-// the administration calls public.raise_build_stamp, which only ever moves the stamp forward,
-// never past the server's present moment, and leaves the decimal separator alone.
+// Raising the build stamp of the version row. The administration's client calls
+// public.raise_build_stamp on login (nobody else may); it only ever moves the stamp forward,
+// never past the server's present moment in the server's own time zone, whatever time zone
+// the session chose, and leaves the decimal separator alone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "data/connection.h"
@@ -14,8 +17,8 @@
 namespace velt {
 namespace {
 
-// The login a client raises the stamp with: the administration's.
-const char* const kStampLogin = "velt_admin_test";
+// The administration's login, the only one that raises the stamp.
+const char* const kAdmin = "velt_admin_test";
 
 enum class Outcome { Raised, Unchanged, Refused };
 
@@ -46,7 +49,7 @@ TEST_P(BuildStamp, OnlyGrowsUpToTheServersPresent) {
     const std::string d = args[0][0], t = args[0][1];
 
     Connection admin;
-    admin.connect(db->params(kStampLogin, "velt-test"));
+    admin.connect(db->params(kAdmin, "velt-test"));
     std::string result, state, message;
     try {
         ResultPtr r = admin.run("select public.raise_build_stamp(" + d + ", " + t + ")::text");
@@ -106,25 +109,88 @@ INSTANTIATE_TEST_SUITE_P(Stamps, BuildStamp, ::testing::Values(
 
 class BuildStampCallers : public test::DbTest {};
 
-// A caller's temporary table named ver must not take the place of the version row.
+// A caller's temporary table named ver must not take the place of the version row. Nobody
+// makes temporary tables in the plant's database; a database that still lets them is tried.
 TEST_F(BuildStampCallers, TemporaryTableNamedVerIsNotTheVersionRow) {
     db->exec("update ver set d = 20240101, t = 0");
-    dm->ADO_DB.run("create temp table ver (id integer, d integer, t integer, delim text);"
-                   "insert into ver values (1, 20000101, 0, '.'); set search_path = pg_temp, public");
-    ResultPtr r = dm->ADO_DB.run("select public.raise_build_stamp(20240102, 0)::text");
+    db->exec("grant temporary on database " + db->name() + " to velt_admin");
+    Connection admin;
+    admin.connect(db->params(kAdmin, "velt-test"));
+    admin.run("create temp table ver (id integer, d integer, t integer, delim text);"
+              "insert into ver values (1, 20000101, 0, '.'); set search_path = pg_temp, public");
+    ResultPtr r = admin.run("select public.raise_build_stamp(20240102, 0)::text");
     EXPECT_EQ(std::string(PQgetvalue(r.get(), 0, 0)), "true");
     EXPECT_EQ(db->value("select d from public.ver"), "20240102");
-    r = dm->ADO_DB.run("select d from pg_temp.ver");
+    r = admin.run("select d from pg_temp.ver");
     EXPECT_EQ(std::string(PQgetvalue(r.get(), 0, 0)), "20000101");
 }
+
+// However the session sets its time zone, the present moment is the server's: a zone a
+// week ahead does not let a stamp from the future in, and a zone a week behind does not
+// keep out a stamp of a minute ago.
+struct ZoneCase {
+    const char* name;
+    const char* how;    // "set": SET TIME ZONE in the session; "pgtz": PGTZ of the client
+    const char* zone;
+    const char* moment; // of the stamp, relative to the server's present
+    bool raised;
+};
+
+void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.how << " " << c.zone << ", " << c.moment; }
+
+class BuildStampZones : public test::DbTest, public ::testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(BuildStampZones, SessionTimeZoneDoesNotMoveTheServersPresent) {
+    const auto& c = GetParam();
+    db->exec("update ver set d = 20000101, t = 0");
+    // the stamp worked out in the server's own zone: the administrator's session keeps it
+    const std::string moment = std::string("localtimestamp + interval '") + c.moment + "'";
+    auto args = db->rows("select " STAMP_D("x") ", " STAMP_T("x") " from (select " + moment + " as x) s");
+    const std::string d = args[0][0], t = args[0][1];
+
+    Connection admin;
+    if (std::string(c.how) == "pgtz") {
+        // libpq sends it as the session's time zone when connecting
+        setenv("PGTZ", c.zone, 1);
+        admin.connect(db->params(kAdmin, "velt-test"));
+        unsetenv("PGTZ");
+    } else {
+        admin.connect(db->params(kAdmin, "velt-test"));
+        admin.run(std::string("SET TIME ZONE '") + c.zone + "'");
+    }
+    ASSERT_EQ(std::string(PQgetvalue(admin.run("show timezone").get(), 0, 0)), c.zone);
+
+    std::string state, message;
+    try {
+        admin.run("select public.raise_build_stamp(" + d + ", " + t + ")");
+    } catch (const DbError& e) {
+        state = e.sqlState();
+        message = e.what();
+    }
+    if (c.raised) {
+        EXPECT_EQ(state, "") << message;
+        EXPECT_EQ(db->value("select d || ' ' || t from ver"), d + " " + t);
+    } else {
+        EXPECT_EQ(state, "22023") << d << " " << t << " went through";
+        EXPECT_EQ(db->value("select d || ' ' || t from ver"), "20000101 0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, BuildStampZones, ::testing::Values(
+    ZoneCase{"WeekAheadBySetKeepsOutTwoDaysAhead", "set", "XXX-167", "2 days", false},
+    ZoneCase{"WeekAheadByPgtzKeepsOutTwoDaysAhead", "pgtz", "XXX-167", "2 days", false},
+    ZoneCase{"WeekAheadBySetKeepsOutAnHourAhead", "set", "XXX-167", "1 hour", false},
+    ZoneCase{"WeekBehindBySetLetsInAMinuteAgo", "set", "XXX+167", "-1 minute", true},
+    ZoneCase{"WeekBehindByPgtzLetsInAMinuteAgo", "pgtz", "XXX+167", "-1 minute", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Two clients starting at once: the older build, waiting for the newer one's raise, then
 // finds the newer stamp and leaves it.
 TEST_F(BuildStampCallers, OlderBuildWaitingForANewerOneLeavesTheNewerStamp) {
     db->exec("update ver set d = 20240101, t = 0");
     Connection newer, older;
-    newer.connect(db->params(kStampLogin, "velt-test"));
-    older.connect(db->params(kStampLogin, "velt-test"));
+    newer.connect(db->params(kAdmin, "velt-test"));
+    older.connect(db->params(kAdmin, "velt-test"));
     newer.begin();
     ResultPtr r = newer.run("select public.raise_build_stamp(20240105, 0)::text");
     EXPECT_EQ(std::string(PQgetvalue(r.get(), 0, 0)), "true");

@@ -1,7 +1,9 @@
 // References kept under lock. The tables have no foreign keys (0 means "none"), so every
 // write of a reference takes a key-share lock on the row it names and is refused (23503)
 // when there is none. The client's delete locks the row FOR UPDATE, checks its uses and
-// deletes: against a concurrent write, one of the two waits for the other.
+// deletes: against a concurrent write, one of the two waits for the other. Whoever deletes a
+// reference row still in use, with or without the windows, the server refuses it (23503)
+// with the message the row's list window gives.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -11,6 +13,8 @@
 
 #include "data/connection.h"
 #include "data/db_error.h"
+#include "reference/row_uses.h"
+#include "tests/schema/logins.h"
 #include "tests/schema/two_sessions.h"
 #include "tests/support/test_db.h"
 
@@ -66,16 +70,7 @@ const Reference kReferences[] = {
     {"accounts_dep.h_tabel", "w_id", "cmn_contractor.person"},
 };
 
-// The SQLSTATE a statement of the screens' login ends in ("" when it went through).
-std::string stateOf(Connection& c, const std::string& sql, std::string* message = nullptr) {
-    try {
-        c.run(sql);
-        return {};
-    } catch (const DbError& e) {
-        if (message) *message = e.what();
-        return e.sqlState();
-    }
-}
+using test::stateOf;
 
 class References : public test::DbTest {};
 
@@ -121,8 +116,9 @@ TEST_P(KeptReference, NamesAnExistingRowOrNone) {
     EXPECT_EQ(stateOf(user, "update " + child + " set " + col + " = " + missing + where), "23503");
     EXPECT_EQ(db->value("select " + col + " from " + child + where), existing);
 
-    // a row keeps the reference it has, even after the row it names is gone
-    db->exec("delete from " + parent + " where id = " + existing);
+    // a row keeps the reference it has, even after the row it names is gone (as a database
+    // from before the server refused such deletes may hold it)
+    db->exec("set session_replication_role = replica; delete from " + parent + " where id = " + existing);
     EXPECT_EQ(stateOf(user, "update " + child + " set " + col + " = " + col + where, &message), "") << message;
     EXPECT_EQ(stateOf(user, "update " + child + " set " + col + " = 0" + where, &message), "") << message;
 }
@@ -159,7 +155,7 @@ TEST_F(References, ValuesNoKeyCanHoldAreMissingRows) {
 // ---- two users at once ----
 
 const char* const kPlant = R"SQL(
-insert into cmn_department.department(id, s_caption, id_parent, type) values (10, 'Цех 1', 0, -1);
+insert into cmn_department.department(id, s_caption, id_parent, type) values (10, 'Цех 1', 0, -1), (14, 'Участок', 0, -1);
 insert into cmn_contractor.person(id, s_caption, id_department) values (40, 'Иванов И.И.', 10);
 insert into cmn_contractor.jur_person(id, s_caption) values (50, 'Альфа');
 insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm) values (70, 'Лист', 0, 1), (71, 'Кронштейн', 2, 4);
@@ -184,9 +180,9 @@ const RaceCase kRaces[] = {
     {"RequestNamingAPerson", "cmn_contractor.person", 40, "vestra",
      "INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)VALUES(50, 40, '10.04.2024', '15.04.2024')",
      "select count(*) from mnf_app.app_doc where id_person = 40"},
-    {"PositionInADepartment", "cmn_department.department", 10, "velt_test",
-     "insert into hrms_staffpos.staffpos(s_caption, s_description, id_department)VALUES('Токарь' ,'', 10)",
-     "select count(*) from hrms_staffpos.staffpos where id_department = 10"},
+    {"PositionInADepartment", "cmn_department.department", 14, "velt_test",
+     "insert into hrms_staffpos.staffpos(s_caption, s_description, id_department)VALUES('Токарь' ,'', 14)",
+     "select count(*) from hrms_staffpos.staffpos where id_department = 14"},
     {"ShiftRecordOfAnOperation", "mnf_operation.operation", 100, "velt_test",
      "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, vvod, ok) "
      "values(40, 71, 100, 12.5, 1, 0, to_date('05.03.2024', 'DD.MM.YYYY'), 1, 8, now(), 'no')",
@@ -249,6 +245,148 @@ TEST_P(Race, DeleteWaitingForAWriteSeesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Writes, Race, ::testing::ValuesIn(kRaces),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- deleting a row still in use ----
+
+const char* const kDepartmentInUse =
+    "Подразделение используется (подразделения, должности, персонал, номенклатура или склад), удаление невозможно!";
+
+struct InUseCase {
+    const char* name;
+    const char* uses;    // rows that name the deleted one, written as administrator
+    const char* parent;
+    int id;
+    std::string message;  // what the window says; "" when the delete goes through
+};
+
+void PrintTo(const InUseCase& c, std::ostream* os) { *os << c.name; }
+
+// Besides the plant: a department 11 and a blanks warehouse 12, a position 20, a role 30, a
+// person 41, a contractor 51, a nomenclature group 60 and an item 72, none of them in use.
+const char* const kSpareRows = R"SQL(
+insert into cmn_department.department(id, s_caption, id_parent, type) values (11, 'Цех 2', 0, -1), (12, 'Склад', 0, 1);
+insert into hrms_staffpos.staffpos(id, s_caption, id_department) values (20, 'Токарь', 0);
+insert into adm_role.roles(id, s_name, s_caption) values (30, 'master', 'Мастер');
+insert into cmn_contractor.person(id, s_caption) values (41, 'Петров П.П.');
+insert into cmn_contractor.jur_person(id, s_caption) values (51, 'Бета');
+insert into cmn_inventory_items.nomenclature(id, s_caption) values (60, 'Металл');
+insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm) values (72, 'Краска', 3, 3);
+)SQL";
+
+const InUseCase kInUse[] = {
+    {"DepartmentOfPositionsAndPersons", "update hrms_staffpos.staffpos set id_department = 10 where id = 20",
+     "cmn_department.department", 10, kDepartmentInUse},
+    {"DepartmentAsParent", "update cmn_department.department set id_parent = 11 where id = 12",
+     "cmn_department.department", 11, kDepartmentInUse},
+    {"WarehouseOfAnIssueRow", "insert into stk_stocks.spec_out(id_gds, id_stock, cnt_gds) values (70, 12, 1)",
+     "cmn_department.department", 12, kDepartmentInUse},
+    {"DepartmentOnlyItsOwnParent", "update cmn_department.department set id_parent = 12 where id = 12",
+     "cmn_department.department", 12, ""},
+    {"PositionHeld", "update cmn_contractor.person set id_staffpos = 20 where id = 41", "hrms_staffpos.staffpos",
+     20, "Должность занята сотрудниками, удаление невозможно!"},
+    {"RoleGiven", "update cmn_contractor.person set id_role = 30 where id = 41", "adm_role.roles", 30,
+     "Роль назначена сотрудникам, удаление невозможно!"},
+    {"PersonOfARequestAShiftAndTheTimeSheet",
+     "insert into accounts_dep.h_tabel(w_id, smena, month, year) values (41, 1, 3, 2024);"
+     "insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, time) values ('2024-03-05', 1, 41, 71, "
+     "100, 1, 8);"
+     "insert into mnf_app.app_doc(id_jur_person, id_person) values (50, 41);",
+     "cmn_contractor.person", 41, inUseMessage("Работник", {"заявки", "журнал смен", "табель"})},
+    {"PersonOfABrigadeAndALogin",
+     "insert into accounts_dep.person_temp(id_smena, id_person) values (0, 41);"
+     "insert into adm_user.users(s_name, id_person) values ('petrov', 41)",
+     "cmn_contractor.person", 41, inUseMessage("Работник", {"журнал смен", "пользователи программы"})},
+    {"ContractorOfAReceiptAndAPurchase",
+     "insert into stk_purchase.purchase_doc(id_jur_person, id_person) values (51, 40);"
+     "insert into stk_stocks.stock_in(id_jur_pers, id_department) values (51, 10)",
+     "cmn_contractor.jur_person", 51, inUseMessage("Контрагент", {"приходные ордера", "заявки на закупку"})},
+    {"UnusedContractor", "", "cmn_contractor.jur_person", 51, ""},
+    {"GroupOfAnItem", "update cmn_inventory_items.inventory_items set id_nom = 60 where id = 72",
+     "cmn_inventory_items.nomenclature", 60, inUseMessage("Вид номенклатуры", {"ТМЦ"})},
+    {"ProductOfAProcessAndAShift",
+     "insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, time) values ('2024-03-05', 1, 40, 71, "
+     "100, 1, 8)",
+     "cmn_inventory_items.inventory_items", 71, inUseMessage("ТМЦ", {"техпроцессы", "журнал смен"})},
+    {"MaterialUsedByAShiftAndInStock",
+     "insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, time, id_gds_use) values ('2024-03-05', "
+     "1, 40, 71, 100, 1, 8, 72);"
+     "insert into stk_stocks.stock(id_stock, id_ii, count, price) values (12, 72, 1, 1)",
+     "cmn_inventory_items.inventory_items", 72, inUseMessage("ТМЦ", {"складские остатки", "журнал смен"})},
+    {"UnusedItem", "", "cmn_inventory_items.inventory_items", 72, ""},
+    {"OperationTypeOfAProcess", "", "mnf_operation.operation_type", 80, inUseMessage("Операция", {"техпроцессы"})},
+};
+
+class DeleteInUse : public References, public ::testing::WithParamInterface<InUseCase> {
+protected:
+    void SetUp() override {
+        References::SetUp();
+        db->exec(kPlant);
+        db->exec(kSpareRows);
+        if (*GetParam().uses) db->exec(GetParam().uses);
+    }
+    std::string exists() const {
+        return db->value(std::string("select count(*) from ") + GetParam().parent +
+                         " where id = " + std::to_string(GetParam().id));
+    }
+    std::string remove() const {
+        return std::string("delete from ") + GetParam().parent + " where id = " + std::to_string(GetParam().id);
+    }
+};
+
+// A shop master's SQL prompt: refused, or gone when nothing uses the row.
+TEST_P(DeleteInUse, RefusedToTheScreensLoginWithTheWindowsMessage) {
+    const auto& c = GetParam();
+    std::string message;
+    std::string state = stateOf(dm->ADO_DB, remove(), &message);
+    if (c.message.empty()) {
+        EXPECT_EQ(state, "") << message;
+        EXPECT_EQ(exists(), "0");
+        return;
+    }
+    EXPECT_EQ(state, "23503") << message;
+    EXPECT_NE(message.find("ERROR:  " + c.message + "\n"), std::string::npos) << message;
+    EXPECT_EQ(exists(), "1");
+}
+
+// The administrator of the cluster is refused the same.
+TEST_P(DeleteInUse, RefusedToTheAdministratorToo) {
+    const auto& c = GetParam();
+    std::string message;
+    try {
+        db->exec(remove());
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    if (c.message.empty()) {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(exists(), "0");
+    } else {
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(exists(), "1");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DeleteInUse, ::testing::ValuesIn(kInUse),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A delete without the window's check, sent while another user's new position in the
+// department is not yet committed: it waits for that position and then counts it.
+TEST_F(References, DeleteWaitingForANewUseIsRefused) {
+    db->exec(kPlant);
+    db->exec("insert into cmn_department.department(id, s_caption, id_parent, type) values (13, 'Цех 3', 0, -1)");
+    Connection writer, deleter;
+    writer.connect(db->params("velt_test", "velt-test"));
+    deleter.connect(db->params("velt_test", "velt-test"));
+    writer.begin();
+    writer.run("insert into hrms_staffpos.staffpos(s_caption, s_description, id_department)VALUES('Токарь' ,'', 13)");
+    ASSERT_TRUE(test::send(deleter, "delete from cmn_department.department where id = 13"));
+    EXPECT_TRUE(test::waitsForALock(*db, deleter)) << "the delete must wait for the new position";
+    writer.commit();
+    auto done = test::finish(deleter);
+    EXPECT_EQ(done.state, "23503") << done.message;
+    EXPECT_NE(done.message.find(kDepartmentInUse), std::string::npos) << done.message;
+    EXPECT_EQ(db->value("select count(*) from cmn_department.department where id = 13"), "1");
+}
 
 } // namespace
 } // namespace velt

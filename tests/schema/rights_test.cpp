@@ -1,13 +1,12 @@
 // What the server lets each login do. Every login belongs to one group role: velt_user
 // (the screens' work), velt_limited (the logins the client keeps out of the reference data
-// and the shift journal: only the order path), velt_admin (velt_user and clearing the
-// database); the bootstrap login sys only looks up the user and raises the build stamp.
-// What the client keeps from a login, the server refuses with SQLSTATE 42501.
+// and the shift journal: only the order path), velt_observer (the login that only looks at
+// the shift journal: velt_limited's rights), velt_admin (velt_user, clearing the database
+// and raising the build stamp). There is no shared bootstrap login. What the client keeps
+// from a login, the server refuses with SQLSTATE 42501.
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -19,6 +18,7 @@
 
 #include "data/connection.h"
 #include "data/db_error.h"
+#include "tests/schema/logins.h"
 #include "tests/support/test_db.h"
 
 namespace velt {
@@ -71,19 +71,7 @@ insert into accounts_dep.person_temp(id, id_smena, id_person) values (240, 230, 
 insert into accounts_dep.h_tabel(id, w_id, smena, month, year, d5) values (250, 40, 1, 3, 2024, 8);
 )SQL";
 
-// The password of a test login (tests/support/cluster sets it, sys's too while the schema has sys).
-std::string passwordOf(const std::string&) { return "velt-test"; }
-
-// The SQLSTATE a text ends in, "" when it went through; the message goes to *message.
-std::string stateOf(Connection& c, const std::string& sql, std::string* message = nullptr) {
-    try {
-        c.run(sql);
-        return {};
-    } catch (const DbError& e) {
-        if (message) *message = e.what();
-        return e.sqlState().empty() ? "(no state)" : e.sqlState();
-    }
-}
+using test::stateOf;
 
 std::string readFile(const std::string& relative) {
     std::ifstream in(std::string(VELT_SOURCE_DIR) + "/" + relative);
@@ -93,24 +81,9 @@ std::string readFile(const std::string& relative) {
     return text.str();
 }
 
-class RightsTest : public test::DbTest {
+class RightsTest : public test::PlantTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        db->exec(kPlant);
-    }
-    // One connection per login, kept for the test.
-    Connection& as(const std::string& login) {
-        auto& c = logins_[login];
-        if (!c) {
-            c = std::make_unique<Connection>();
-            c->connect(db->params(login, passwordOf(login)));
-        }
-        return *c;
-    }
-
-private:
-    std::map<std::string, std::unique_ptr<Connection>> logins_;
+    RightsTest() : PlantTest(kPlant) {}
 };
 
 // ---- each group: what it may do and what it is refused ----
@@ -146,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
     RightCase{"User_KeepsTheTimeSheet", "velt_test",
               "update accounts_dep.h_tabel set d5=4 where w_id=40 and smena=1 and month=3 and year=2024", true},
     RightCase{"User_DividesABrigadesOutput", "velt_test", "select accounts_dep.divide_between_person(230)", true},
-    RightCase{"User_RaisesTheBuildStamp", "velt_test", "select public.raise_build_stamp(20240101, 0)", true},
+    RightCase{"User_TakesAKey", "velt_test", "select nextval('cmn_department.department_id_seq')", true},
     RightCase{"User_ReadsTheVersionRow", "velt_test", "select d, t, delim from ver", true},
     RightCase{"UserWithCapitalV_AddsADepartment", "Vestra",
               "insert into cmn_department.department(s_caption, id_parent, type) values ('Цех 3', 0, -1)", true},
@@ -155,6 +128,14 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
     RightCase{"User_CannotClearASchema", "velt_test", "SELECT truncate_tables('mnf_app')", false},
     RightCase{"User_CannotWriteTheVersionRow", "velt_test", "update ver set d = 29991231", false},
     RightCase{"User_CannotChangeTheSeparator", "Vestra", "update ver set delim = ','", false},
+    RightCase{"User_CannotRaiseTheBuildStamp", "velt_test", "select public.raise_build_stamp(20240101, 0)", false},
+    RightCase{"User_CannotSetAKeySequence", "velt_test", "select setval('mnf_app.app_doc_id_seq', 1)", false},
+    RightCase{"User_CannotSetTheReceiptSequence", "Vestra", "select setval('stk_stocks.stocks_id_seq', 1, false)",
+              false},
+    RightCase{"User_CannotCreateALargeObject", "velt_test", "select lo_create(0)", false},
+    RightCase{"User_CannotStoreBytesAsALargeObject", "velt_test", "select lo_from_bytea(0, 'x'::bytea)", false},
+    RightCase{"User_CannotCreateAnUnnamedLargeObject", "velt_test", "select lo_creat(-1)", false},
+    RightCase{"User_CannotMakeATemporaryTable", "velt_test", "create temporary table ver (d integer)", false},
 
     // velt_limited: the order path, and only cost_price and ok beyond it
     RightCase{"Limited_EntersARequest", "vestra",
@@ -164,14 +145,16 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
               "UPDATE stk_stocks.stock SET count=count+5, price=10 WHERE id_stock=11 AND id_ii=70", true},
     RightCase{"Limited_PricesTheItemOfAReceipt", "morion",
               "UPDATE cmn_inventory_items.inventory_items set cost_price = 10.5 WHERE id=70", true},
+    // as the finished-goods receipt does it: the line received, then its records marked
     RightCase{"Limited_MarksShiftRecordsAccepted", "calvex",
+              "UPDATE mnf_app.app_spec SET accept_stock=2, id_stock_in=160 where id=130;"
               "UPDATE accounts_dep.smena SET ok='ok' where id_doc_item=130", true},
     RightCase{"Limited_LaysOutTheOperationsOfALine", "vestra",
               "INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, done, cnt, orderby)VALUES("
               "130, 90, 100, 0, 10, 1)", true},
     RightCase{"Limited_ReadsTheShiftJournal", "econom",
               "select s.*, p.s_caption from accounts_dep.smena s, cmn_contractor.person p where p.id = s.w_id", true},
-    RightCase{"Limited_RaisesTheBuildStamp", "econom", "select public.raise_build_stamp(20240101, 0)", true},
+    RightCase{"Limited_TakesAKeyOfTheOrderPath", "vestra", "select nextval('mnf_app.app_doc_id_seq')", true},
     RightCase{"Limited_CannotRenameAnItem", "vestra",
               "UPDATE cmn_inventory_items.inventory_items SET marka='Лист 3 мм' where id=70", false},
     RightCase{"Limited_CannotAddADepartment", "vestra",
@@ -199,6 +182,21 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
     RightCase{"Limited_CannotTruncate", "econom", "truncate table mnf_app.app_spec", false},
     RightCase{"Limited_CannotClearASchema", "vestra", "SELECT truncate_tables('stk_stocks')", false},
     RightCase{"Limited_CannotWriteTheVersionRow", "vestra", "update ver set d = d", false},
+    RightCase{"Limited_CannotRaiseTheBuildStamp", "morion", "select public.raise_build_stamp(20240101, 0)", false},
+    RightCase{"Limited_CannotSetAKeySequence", "vestra", "select setval('mnf_app.app_spec_id_seq', 1)", false},
+    RightCase{"Limited_CannotCreateALargeObject", "calvex", "select lo_create(0)", false},
+
+    // velt_observer (econom): what velt_limited may, through its membership
+    RightCase{"Observer_ReadsTheShiftJournal", "econom",
+              "select s.*, p.s_caption from accounts_dep.smena s, cmn_contractor.person p where p.id = s.w_id", true},
+    RightCase{"Observer_AcceptsAReceiptIntoStock", "econom",
+              "UPDATE stk_stocks.stock SET count=count+5, price=10 WHERE id_stock=11 AND id_ii=70", true},
+    RightCase{"Observer_CannotEnterAShiftRecord", "econom",
+              "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, vvod, ok) "
+              "values(40, 71, 100, 12.5, 1, 0, to_date('05.03.2024', 'DD.MM.YYYY'), 1, 8, now(), 'no')", false},
+    RightCase{"Observer_CannotRaiseTheBuildStamp", "econom", "select public.raise_build_stamp(20240101, 0)",
+              false},
+    RightCase{"Observer_CannotSetAKeySequence", "econom", "select setval('stk_stocks.stock_id_seq', 1)", false},
 
     // velt_admin: velt_user, and clearing the database
     RightCase{"Admin_ClearsASchema", "velt_admin_test", "SELECT truncate_tables('mnf_app')", true},
@@ -208,21 +206,13 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
     RightCase{"Admin_SetsTheSeparator", "velt_admin_test", "update ver set delim = ','", true},
     RightCase{"Admin_AddsADepartment", "velt_admin_test",
               "insert into cmn_department.department(s_caption, id_parent, type) values ('Цех 2', 0, -1)", true},
+    RightCase{"Admin_RaisesTheBuildStamp", "velt_admin_test", "select public.raise_build_stamp(20240101, 0)", true},
     RightCase{"Admin_CannotTruncateReferenceData", "velt_admin_test", "truncate table cmn_department.department",
               false},
-
-    // sys: the user lookup and the build stamp before the real login, nothing else
-    RightCase{"Sys_ReadsTheVersionRow", "sys", "select * from ver", true},
-    RightCase{"Sys_LooksUpTheUser", "sys", "select * from adm_user.users u where s_name = 'ivanov'", true},
-    RightCase{"Sys_RaisesTheBuildStamp", "sys", "select public.raise_build_stamp(20240101, 0)", true},
-    RightCase{"Sys_CannotWriteTheVersionRow", "sys", "update ver set d = d, t = t", false},
-    RightCase{"Sys_CannotChangeTheSeparator", "sys", "update ver set delim = ','", false},
-    RightCase{"Sys_CannotDeleteTheVersionRow", "sys", "delete from ver", false},
-    RightCase{"Sys_CannotReadPersons", "sys", "select * from cmn_contractor.person", false},
-    RightCase{"Sys_CannotReadRequests", "sys", "select * from mnf_app.app_doc", false},
-    RightCase{"Sys_CannotAddAUser", "sys", "insert into adm_user.users(s_name) values ('intruder')", false},
-    RightCase{"Sys_CannotClearASchema", "sys", "select truncate_tables('mnf_app')", false},
-    RightCase{"Sys_CannotDivideABrigadesOutput", "sys", "select accounts_dep.divide_between_person(230)", false}),
+    RightCase{"Admin_CannotSetAKeySequence", "velt_admin_test", "select setval('stk_purchase.purchase_doc_id_seq', 1)",
+              false},
+    RightCase{"Admin_CannotClearAnotherSchema", "velt_admin_test", "SELECT truncate_tables('cmn_department')", false},
+    RightCase{"Admin_CannotCreateALargeObject", "velt_admin_test", "select lo_create(0)", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the order path as the client writes it ----
@@ -253,6 +243,8 @@ const Screen kOrderPath[] = {
       "UPDATE stk_stocks.stock SET price=62.5, job_price=12.5, gds_price=50 WHERE id_ii=71 AND id_ral=72",
       "UPDATE cmn_inventory_items.inventory_items set cost_price = 62.5 WHERE id=71",
       "UPDATE mnf_app.app_spec SET accept_stock=2, id_stock_in=160 where id=130",
+      // the line received, then its records marked, in the receipt's one transaction
+      "UPDATE mnf_app.app_spec SET accept_stock=2, id_stock_in=160 where id=130;"
       "UPDATE accounts_dep.smena SET ok='ok' where id_doc_item=130",
       "delete from stk_stocks.stock_in where id=160"}},
     {"ProductionRequestsAndReserve",
@@ -443,8 +435,9 @@ INSTANTIATE_TEST_SUITE_P(Schemas, LaterTables, ::testing::Values(
     LaterTableCase{"LimitedCannotWriteAShopFloorTable", "accounts_dep", "econom", "insert into %t(x) values (1)", false},
     LaterTableCase{"UserWritesAShopFloorTable", "accounts_dep", "velt_test", "insert into %t(x) values (1)", true},
     LaterTableCase{"AdminCannotTruncateAShopFloorTable", "accounts_dep", "velt_admin_test", "truncate table %t", false},
-    LaterTableCase{"SysCannotReadANewUsersTable", "adm_user", "sys", "select * from %t", false},
-    LaterTableCase{"SysCannotReadANewPublicTable", "public", "sys", "select * from %t", false}),
+    LaterTableCase{"UserCannotSetANewSequence", "cmn_department", "velt_test", "select setval('%t_id_seq', 1)", false},
+    LaterTableCase{"LimitedCannotSetANewSequence", "stk_stocks", "vestra", "select setval('%t_id_seq', 1)", false},
+    LaterTableCase{"ObserverWritesAStockTable", "stk_stocks", "econom", "insert into %t(x) values (1)", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- memberships ----
@@ -470,22 +463,23 @@ const MembershipCase kMemberships[] = {
     {"vestra", {"velt_limited"}},
     {"morion", {"velt_limited"}},
     {"calvex", {"velt_limited"}},
-    {"econom", {"velt_limited"}},
+    {"econom", {"velt_observer"}},
     {"velt_admin_test", {"velt_admin"}},
     {"admin", {"velt_admin"}},  // the demo plant's logins
     {"master", {"velt_user"}},
-    {"sys", {}},
     {"velt_admin", {"velt_user"}},
+    {"velt_observer", {"velt_limited"}},
     {"velt_user", {}},
     {"velt_limited", {}},
 };
 
 TEST_F(RightsTest, EveryLoginBelongsToOneGroup) {
     for (auto& c : kMemberships) EXPECT_EQ(groupsOf(*db, c.role), c.groups) << c.role;
-    EXPECT_EQ(db->value("select count(*) from pg_roles where rolname in ('velt_user', 'velt_limited', 'velt_admin') "
-                        "and not rolcanlogin and rolinherit and not rolsuper"),
-              "3")
+    EXPECT_EQ(db->value("select count(*) from pg_roles where rolname in ('velt_user', 'velt_limited', 'velt_observer', "
+                        "'velt_admin') and not rolcanlogin and rolinherit and not rolsuper"),
+              "4")
         << "the group roles carry rights only, and pass them on";
+    EXPECT_EQ(db->value("select count(*) from pg_roles where rolname = 'sys'"), "0") << "no shared bootstrap login";
 }
 
 // The rows of a query on a connection, as text: reads inside that connection's transaction.
@@ -529,11 +523,16 @@ std::vector<std::string> rightsOn(Connection& c) {
             select 'trigger ' || t.tgrelid::regclass::text || ' ' || t.tgname || ' ' || encode(t.tgargs, 'escape')
               from pg_trigger t where not t.tgisinternal
             union all
+            select 'setting ' || r.rolname || ' ' || c
+              from pg_db_role_setting s join pg_roles r on r.oid = s.setrole, unnest(s.setconfig) c
+             where s.setdatabase = 0 and r.rolname in ('velt_test', 'morion', 'econom', 'velt_admin_test', 'admin')
+            union all
             select 'member ' || m.rolname || ' of ' || g.rolname
               from pg_auth_members am join pg_roles g on g.oid = am.roleid join pg_roles m on m.oid = am.member
              where g.rolname like 'velt\_%'
                and m.rolname in ('velt_test', 'Vestra', 'vestra', 'morion', 'calvex', 'econom', 'velt_admin_test',
-                                 'admin', 'master', 'sys', 'velt_admin', 'velt_user', 'velt_limited')
+                                 'admin', 'master', 'sys', 'velt_admin', 'velt_user', 'velt_limited',
+                                 'velt_observer')
             order by 1)SQL"))
         out.push_back(r[0]);
     return out;
@@ -551,15 +550,21 @@ TEST_F(RightsTest, ApplyingTheFilesAgainUndoesDrift) {
     ASSERT_GT(fresh.size(), 100u);
     admin.run("grant truncate on all tables in schema mnf_app to velt_user;"
               "grant insert on cmn_department.department to velt_limited;"
-              "grant update on public.ver to sys, velt_user;"
-              "grant select on cmn_contractor.person to sys;"
+              "grant update on public.ver to velt_observer, velt_user;"
+              "grant update on all sequences in schema stk_stocks to velt_limited;"
+              "grant update on sequence accounts_dep.smena_id_seq to velt_user;"
+              "alter default privileges in schema mnf_app grant update on sequences to velt_user;"
               "grant execute on function public.truncate_tables(text) to public;"
+              "grant execute on function public.raise_build_stamp(integer, integer) to velt_user, velt_limited;"
               "revoke update (ok) on accounts_dep.smena from velt_limited;"
               "alter default privileges in schema cmn_msm grant insert on tables to velt_limited;"
               "drop trigger keep_w_id on accounts_dep.smena;"
-              "grant velt_user to velt_limited; grant velt_limited to sys; revoke velt_user from velt_admin;"
+              "drop trigger refuse_delete_in_use on cmn_department.department;"
+              "grant velt_user to velt_limited; revoke velt_user from velt_admin; revoke velt_limited from velt_observer;"
               "grant velt_user to vestra; grant velt_admin to econom; grant velt_limited to admin;"
-              "revoke velt_admin from admin; grant velt_admin to master;");
+              "revoke velt_admin from admin; grant velt_admin to master; grant velt_observer to velt_user;"
+              "alter role velt_test reset all; alter role morion set lock_timeout = '1h';"
+              "alter role velt_admin_test reset statement_timeout;");
     ASSERT_NE(rightsOn(admin), fresh);
 
     for (const char* file : {"sql/roles.sql", "sql/schema/75_references.sql", "sql/schema/99_grants.sql",
@@ -571,6 +576,109 @@ TEST_F(RightsTest, ApplyingTheFilesAgainUndoesDrift) {
     for (auto& s : before) EXPECT_TRUE(after.count(s)) << "lost: " << s;
     for (auto& s : after) EXPECT_TRUE(before.count(s)) << "gained: " << s;
     admin.rollback();
+}
+
+// The first value a query gives on a connection.
+std::string valueOn(Connection& c, const std::string& sql) {
+    auto rows = rowsOn(c, sql);
+    return rows.empty() || rows[0].empty() ? std::string() : rows[0][0];
+}
+
+// A login sys that an older installation made, with the password every workstation held and
+// the rights it had: the files take its login, password, groups and rights away, and once no
+// database grants it anything it is dropped. Rolled back, as above.
+TEST_F(RightsTest, TheBootstrapLoginAnOlderInstallationLeftGoes) {
+    Connection admin;
+    admin.connect(db->adminParams());
+    admin.begin();
+    admin.run("create role sys login password 'known-everywhere';"
+              "grant usage on schema adm_user to sys; grant select on adm_user.users, public.ver to sys;"
+              "grant execute on function public.raise_build_stamp(integer, integer) to sys;"
+              "grant velt_limited to sys");
+
+    ASSERT_NO_THROW(admin.run(readFile("sql/roles.sql")));
+    // this database still grants it something: kept, but nobody can log in as it
+    EXPECT_EQ(valueOn(admin, "select rolcanlogin::text || ' ' || (rolpassword is null)::text from pg_authid "
+                             "where rolname = 'sys'"),
+              "false true");
+    EXPECT_EQ(valueOn(admin, "select count(*) from pg_auth_members am join pg_roles r on r.oid = am.member "
+                             "where r.rolname = 'sys'"),
+              "0");
+
+    ASSERT_NO_THROW(admin.run(readFile("sql/schema/99_grants.sql")));
+    ASSERT_NO_THROW(admin.run(readFile("sql/database.sql")));
+    EXPECT_EQ(valueOn(admin, "select has_schema_privilege('sys', 'adm_user', 'usage')::text || ' ' || "
+                             "has_table_privilege('sys', 'adm_user.users', 'select')::text || ' ' || "
+                             "has_table_privilege('sys', 'public.ver', 'select')::text || ' ' || "
+                             "has_function_privilege('sys', 'public.raise_build_stamp(integer, integer)', "
+                             "'execute')::text"),
+              "false false false false");
+
+    ASSERT_NO_THROW(admin.run(readFile("sql/roles.sql")));
+    EXPECT_EQ(valueOn(admin, "select count(*) from pg_roles where rolname = 'sys'"), "0");
+    admin.rollback();
+}
+
+// A lock waited for, a transaction left open and a statement running are cut after a while,
+// for every login of the groups: each has the limits as its own settings (a group's settings
+// are not inherited), and the plant's database has them for whoever connects without.
+TEST_F(RightsTest, EveryLoginOfTheGroupsHasTheSessionLimits) {
+    const std::string limits = "idle_in_transaction_session_timeout=60s lock_timeout=5s statement_timeout=120s";
+    auto logins = db->rows(
+        "select r.rolname, coalesce((select string_agg(c, ' ' order by c) from pg_db_role_setting s, "
+        "unnest(s.setconfig) c where s.setrole = r.oid and s.setdatabase = 0), '') "
+        "from pg_roles r where r.rolcanlogin and exists (select 1 from pg_auth_members am join pg_roles g "
+        "on g.oid = am.roleid where am.member = r.oid and g.rolname like 'velt\\_%') order by 1");
+    ASSERT_GE(logins.size(), 9u) << "the test logins and the demo plant's";
+    for (auto& l : logins) EXPECT_EQ(l[1], limits) << l[0];
+
+    for (const char* login : {"velt_test", "vestra", "econom", "velt_admin_test"})
+        EXPECT_EQ(valueOn(as(login), "select current_setting('lock_timeout') || ' ' || "
+                                     "current_setting('idle_in_transaction_session_timeout') || ' ' || "
+                                     "current_setting('statement_timeout')"),
+                  "5s 1min 2min")
+            << login;
+
+    EXPECT_EQ(db->value("select string_agg(c, ' ' order by c) from pg_db_role_setting s, unnest(s.setconfig) c "
+                        "where s.setrole = 0 and s.setdatabase = (select oid from pg_database where datname = "
+                        "current_database()) and c not like 'DateStyle=%'"),
+              limits);
+}
+
+// A lock another session holds is waited for five seconds at most.
+TEST_F(RightsTest, ALoginWaitsForALockAWhileAndNoLonger) {
+    Connection holder;
+    holder.connect(db->adminParams());
+    holder.begin();
+    holder.run("select id from cmn_department.department where id = 10 for update");
+    Connection& user = as("velt_test");
+    std::string message;
+    EXPECT_EQ(stateOf(user, "update cmn_department.department set s_caption = 'Цех' where id = 10", &message),
+              "55P03")
+        << message;
+    holder.rollback();
+}
+
+// The plant's database is open to the logins of the groups only, nobody makes temporary
+// tables in it, and the cluster's own database postgres is closed to them.
+TEST_F(RightsTest, OnlyTheGroupsConnect) {
+    EXPECT_EQ(db->value("select string_agg(r || ' ' || has_database_privilege(r, current_database(), 'CONNECT')::text "
+                        "|| '/' || has_database_privilege(r, current_database(), 'TEMPORARY')::text, ', ' order by r) "
+                        "from unnest(array['public', 'velt_admin', 'velt_limited', 'velt_observer', 'velt_user']) r"),
+              "public false/false, velt_admin true/false, velt_limited true/false, velt_observer true/false, "
+              "velt_user true/false");
+    EXPECT_EQ(db->value("select has_database_privilege('public', 'postgres', 'CONNECT')::text"), "false");
+
+    auto params = db->params("velt_test", "velt-test");
+    for (auto& [key, value] : params)
+        if (key == "dbname") value = "postgres";
+    Connection c;
+    try {
+        c.connect(params);
+        ADD_FAILURE() << "a login of the plant reached the database postgres";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("CONNECT"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace

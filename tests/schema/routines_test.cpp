@@ -1,5 +1,6 @@
 // The server routines the client calls: emptying whole schemas (alone and in the main
-// window's clean-database statement list) and dividing a shift record among a brigade.
+// window's clean-database statement list, which is all or nothing) and dividing a shift
+// record among a brigade, also while another master's record of a member is being saved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "data/connection.h"
 #include "data/db_error.h"
 #include "data/query.h"
+#include "data/values.h"
+#include "shopfloor/time_sheet.h"
+#include "tests/schema/two_sessions.h"
 #include "tests/support/test_db.h"
 
 namespace velt {
@@ -122,15 +127,38 @@ protected:
     std::string count(const std::string& table) { return db->value("select count(*) from " + table); }
 };
 
-TEST_F(RoutinesTest, TruncatingASchemaWithoutTablesChangesNothing) {
+// truncate_tables runs as the owner of the tables: it empties the schemas of the clean-up
+// and refuses every other name, a schema without tables included.
+TEST_F(RoutinesTest, SchemasOutsideTheCleanUpAreRefused) {
     db->exec(kPlant);
     db->exec("create schema empty_one; grant usage on schema empty_one to velt_admin");
-    dm->cmd_all.setText("SELECT truncate_tables('empty_one');");
-    EXPECT_NO_THROW(dm->cmd_all.execute());
-    EXPECT_EQ(count("mnf_app.app_doc"), "1");
+    const std::vector<std::string> everything = {"mnf_app.app_doc", "cmn_department.department",
+                                                 "accounts_dep.smena", "public.ver", "adm_user.users"};
+    std::vector<std::string> before;
+    for (auto& t : everything) before.push_back(count(t));
+    for (const char* schema : {"'empty_one'", "'cmn_department'", "'accounts_dep'", "'adm_user'", "'public'",
+                               "'pg_catalog'", "'MNF_APP'", "' mnf_app'", "null"}) {
+        dm->cmd_all.setText(std::string("SELECT truncate_tables(") + schema + ");");
+        try {
+            dm->cmd_all.execute();
+            ADD_FAILURE() << schema << " was emptied";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "42501") << schema << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("не очищается"), std::string::npos) << e.what();
+        }
+    }
+    for (size_t i = 0; i < everything.size(); ++i) EXPECT_EQ(count(everything[i]), before[i]) << everything[i];
 }
 
-// The main window's "Очистить базу" as the client sends it, through the general query.
+// The main window's "Очистить базу" as the client sends it.
+const char* const kCleanUp =
+    "SELECT truncate_tables('mnf_app');\n"
+    "truncate table mnf_proc_tech.tp_operation;truncate table accounts_dep.smena;truncate table "
+    "accounts_dep.h_tabel;truncate table accounts_dep.person_temp;SELECT "
+    "truncate_tables('stk_stocks');SELECT truncate_tables('stk_purchase');update "
+    "cmn_inventory_items.inventory_items set cost_price =0;";
+
+// The main window's "Очистить базу" through the general query.
 TEST_F(RoutinesTest, CleanDatabaseEmptiesTheWorkAndKeepsTheReferenceData) {
     db->exec(kPlant);
     const std::vector<std::string> emptied = {
@@ -150,11 +178,7 @@ TEST_F(RoutinesTest, CleanDatabaseEmptiesTheWorkAndKeepsTheReferenceData) {
     for (auto& t : kept) before.push_back(count(t));
 
     dm->Control.sqlClear();
-    dm->Control.sqlAdd("SELECT truncate_tables('mnf_app');\n"
-                       "truncate table mnf_proc_tech.tp_operation;truncate table accounts_dep.smena;truncate table "
-                       "accounts_dep.h_tabel;truncate table accounts_dep.person_temp;SELECT "
-                       "truncate_tables('stk_stocks');SELECT truncate_tables('stk_purchase');update "
-                       "cmn_inventory_items.inventory_items set cost_price =0;");
+    dm->Control.sqlAdd(kCleanUp);
     dm->Control.open();
     EXPECT_TRUE(dm->Control.isActive());
 
@@ -166,6 +190,63 @@ TEST_F(RoutinesTest, CleanDatabaseEmptiesTheWorkAndKeepsTheReferenceData) {
     EXPECT_EQ(count("cmn_inventory_items.inventory_items where id = 0"), "1");
     EXPECT_EQ(count("cmn_department.department where id = 0"), "1");
 }
+
+// A clean-up that fails after truncate_tables has run (in the handler's one transaction)
+// leaves every row and every key sequence as it was: the next document takes the next key,
+// not one that is already there.
+struct FailedCleanUp {
+    const char* name;
+    bool smenaInUse;    // another session reads the shift journal: the clean-up's lock times out
+    const char* after;  // a statement failing after the clean-up's list
+};
+
+void PrintTo(const FailedCleanUp& c, std::ostream* os) { *os << c.name; }
+
+class FailedCleanUps : public RoutinesTest, public ::testing::WithParamInterface<FailedCleanUp> {};
+
+TEST_P(FailedCleanUps, LeaveTheRowsAndTheKeysWhereTheyWere) {
+    const auto& c = GetParam();
+    db->exec(kPlant);
+    const std::string keys =
+        "select string_agg(schemaname || '.' || sequencename || '=' || coalesce(last_value::text, 'unused'), ' ' "
+        "order by sequencename) from pg_sequences where schemaname in ('mnf_app', 'stk_stocks', 'stk_purchase')";
+    const std::string rows = "select (select count(*) from mnf_app.app_doc) || ' ' || (select count(*) from "
+                             "stk_stocks.stock_in) || ' ' || (select count(*) from stk_purchase.purchase_doc)";
+    const std::string keysBefore = db->value(keys), rowsBefore = db->value(rows);
+    ASSERT_EQ(rowsBefore, "1 1 1");
+
+    Connection reader;
+    if (c.smenaInUse) {
+        reader.connect(db->adminParams());
+        reader.begin();
+        reader.run("select count(*) from accounts_dep.smena");
+        dm->ADO_DB.run("set lock_timeout = '200ms'");
+    }
+    dm->ADO_DB.begin();
+    dm->Control.sqlClear();
+    dm->Control.sqlAdd(std::string(kCleanUp) + c.after);
+    EXPECT_THROW(dm->Control.open(), DbError);
+    dm->ADO_DB.rollback();
+    if (c.smenaInUse) reader.rollback();
+
+    EXPECT_EQ(db->value(rows), rowsBefore);
+    EXPECT_EQ(db->value(keys), keysBefore);
+    std::string message;
+    try {
+        dm->ADO_DB.run("insert into mnf_app.app_doc(id_jur_person, id_person) values (1, 1);"
+                       "insert into stk_stocks.stock_in(id_department) values (2);"
+                       "insert into stk_purchase.purchase_doc(id_person) values (1)");
+    } catch (const DbError& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, "") << "the next documents take keys already used";
+    EXPECT_EQ(db->value(rows), "2 2 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedCleanUps, ::testing::Values(
+    FailedCleanUp{"ShiftJournalInUseElsewhere", true, ""},
+    FailedCleanUp{"LaterStatementFails", false, "select 1/0;"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- divide_between_person ----
 
@@ -342,6 +423,50 @@ TEST_F(BrigadeTest, EmptyBrigadeChangesNothing) {
     saveAll(1);
     EXPECT_EQ(snapshot(), before);
 }
+
+// Another master saves a record of a brigade member for the same day and shift while the
+// split runs: his save holds the member's time-sheet row until it commits, and the split,
+// waiting for it, then counts his record too. The day ends equal to the member's records.
+struct CrossingSave {
+    const char* name;
+    bool rowExisted;  // the member had a time-sheet row for the month before
+};
+
+void PrintTo(const CrossingSave& c, std::ostream* os) { *os << c.name; }
+
+class BrigadeCrossing : public BrigadeTest, public ::testing::WithParamInterface<CrossingSave> {};
+
+TEST_P(BrigadeCrossing, SplitWaitingForAnotherSaveCountsItsRecord) {
+    if (GetParam().rowExisted)
+        db->exec("insert into accounts_dep.h_tabel(w_id, smena, month, year, d3) values (2, 1, 3, 2024, 7)");
+    addMember(1, "2");
+
+    Connection master;  // the other master's editor, in its handler's transaction
+    master.connect(db->params("velt_test", "velt-test"));
+    master.begin();
+    master.run("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, cena, kol_vo, brak, time, ok, vvod, "
+               "id_doc, id_doc_item) values ('2024-03-05', 1, 2, 2, 1, 12.5, 2, 0, 3, 'no', now(), 1, 1)");
+    UpdateTimeSheetDay(master, 2, 1, DateTime::fromYmd(2024, 3, 5));
+
+    Connection splitter;
+    splitter.connect(db->params("velt_test", "velt-test"));
+    ASSERT_TRUE(test::send(splitter, "select accounts_dep.divide_between_person(1)"));
+    EXPECT_TRUE(test::waitsForALock(*db, splitter)) << "the split must wait for the member's time-sheet row";
+    master.commit();
+    auto done = test::finish(splitter);
+    EXPECT_EQ(done.state, "") << done.message;
+
+    EXPECT_EQ(db->value("select sum(time) from accounts_dep.smena where w_id = 2 and smena = 1 and data = "
+                        "'2024-03-05'"),
+              "11");
+    EXPECT_EQ(cell("2", 1, 5), "11") << "8 hours of the split and 3 of the other master's record";
+    if (GetParam().rowExisted) EXPECT_EQ(cell("2", 1, 3), "7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, BrigadeCrossing, ::testing::Values(
+    CrossingSave{"FirstRowOfTheMonth", false},
+    CrossingSave{"ExistingRow", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velt

@@ -33,7 +33,8 @@ TEST_F(DepartmentParents, ListedOnceUnderTheirParentWhenItIsFound) {
              "(1, 'Завод', 0, -1, ''), (2, 'Цех 1', 1, -1, ''), (3, 'Участок резки', 2, -1, ''), "
              "(4, 'Склад сырья', 0, 2, 'Склад сырья'), (99, 'Упразднён', 0, -1, ''), (5, 'Сирота', 99, -1, ''), "
              "(6, 'Без родителя', null, -1, '')");
-    db->exec("delete from cmn_department.department where id = 99");
+    // gone without the server's refusal, as a database from before it may hold
+    db->exec("set session_replication_role = replica; delete from cmn_department.department where id = 99");
     const DepartmentCase cases[] = {
         {"Завод", 1, ""},            // top level: under the root, whose caption is empty
         {"Склад сырья", 1, ""},

@@ -267,7 +267,9 @@ TEST_F(Journal, ARecordReceivedWhileAskedStays) {
              "update mnf_proc_tech.tp_operation set done=4 where operation_id=401");
     inJournal([&] {
         driver.onMessage = [&](const ui::TestDriver::Message& m) {
-            if (m.icon == ui::Icon::Question) db->exec("update accounts_dep.smena set ok='ok' where id=" + std::to_string(id));
+            if (m.icon == ui::Icon::Question)
+                db->exec("update mnf_app.app_spec set accept_stock=2 where id=70;"
+                         "update accounts_dep.smena set ok='ok' where id=" + std::to_string(id));
         };
         driver.answer(ui::Answer::Yes);
         journal().Button3.click();
@@ -332,14 +334,18 @@ INSTANTIATE_TEST_SUITE_P(Logins, JournalOfLogin, ::testing::Values(LoginCase{"ve
                          [](const auto& info) { return std::string(info.param.login); });
 
 // What the disabled buttons stand for: the server refuses the limited logins' writes to shift
-// records, all but the mark a finished-goods receipt sets.
+// records, all but the mark a finished-goods receipt sets once the record's line is received.
 TEST_F(Journal, ServerRefusesTheLimitedLoginsShiftRecords) {
     long long id = insertRecord(40, 401, "4", 8);
     Connection limited;
     limited.connect(db->params("econom", "velt-test"));
     EXPECT_THROW(limited.run("delete from accounts_dep.smena where id=" + std::to_string(id)), DbError);
     EXPECT_THROW(limited.run("update accounts_dep.smena set time=1 where id=" + std::to_string(id)), DbError);
-    limited.run("update accounts_dep.smena set ok='ok' where id=" + std::to_string(id));
+    EXPECT_THROW(limited.run("update accounts_dep.smena set ok='ok' where id=" + std::to_string(id)), DbError);
+    EXPECT_THROW(limited.run("update accounts_dep.smena set ok='ta' where id=" + std::to_string(id)), DbError);
+    EXPECT_EQ(db->value("select ok || time from accounts_dep.smena"), "no8");
+    limited.run("update mnf_app.app_spec set accept_stock=2 where id=70;"
+                "update accounts_dep.smena set ok='ok' where id_doc_item=70");
     EXPECT_EQ(db->value("select ok || time from accounts_dep.smena"), "ok8");
 }
 

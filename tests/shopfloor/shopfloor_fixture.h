@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -122,15 +123,22 @@ protected:
         journal().Button1.click();
     }
 
-    // A record written straight into the table, as another client's editor leaves it.
+    // A record written straight into the table, as another client's editor leaves it; with ok
+    // "ok", received as the finished-goods receipt leaves it (its line 70 received too).
     long long insertRecord(int worker, int operation, const std::string& pieces, int hours, int shift = 1,
                            const std::string& date = "2026-03-05", const std::string& ok = "no") {
-        return std::stoll(db->value(
+        long long id = std::stoll(db->value(
             "insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok,"
             " prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(" +
             std::to_string(worker) + ", 102, " + std::to_string(operation) + ", 12.5, " + pieces + ", 0, '" + date +
-            "', " + std::to_string(shift) + ", 0, " + std::to_string(hours) + ", now(), '" + ok +
-            "', 0, 60, 70, 0, 101, 0) returning id"));
+            "', " + std::to_string(shift) + ", 0, " + std::to_string(hours) + ", now(), 'no', 0, 60, 70, 0, 101, 0) "
+            "returning id"));
+        if (ok == "ok")
+            db->exec("update mnf_app.app_spec set accept_stock = 2 where id = 70;"
+                     "update accounts_dep.smena set ok = 'ok' where id = " + std::to_string(id));
+        else if (ok != "no")
+            throw std::logic_error("a shift record is entered 'no' or received 'ok', not '" + ok + "'");
+        return id;
     }
 
     // The time sheet, one text a row: "w_id|smena|month|year|" and the days that hold hours.

@@ -114,7 +114,11 @@ TestDatabase::TestDatabase() {
     name_ = "t_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     auto& c = TestCluster::instance();
     c.adminExec("postgres", "CREATE DATABASE " + name_ + " TEMPLATE velt_template");
-    c.adminExec("postgres", "ALTER DATABASE " + name_ + " SET DateStyle = 'ISO, DMY'");
+    // The copy does not inherit the template's access rules and settings: they are made
+    // again, by the file tools/velt-db runs on every new database.
+    static const std::string databaseRules = readFile(std::string(VELT_SOURCE_DIR) + "/sql/database.sql");
+    if (databaseRules.empty()) throw std::runtime_error("test cluster: sql/database.sql is missing");
+    c.adminExec(name_, databaseRules);
 }
 
 TestDatabase::~TestDatabase() {
