@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -64,8 +65,17 @@ public:
     // connection. Datasets that were open read their rows again. False, with the reason, when
     // the server cannot be reached.
     bool reconnect(std::string& error);
-    // Whether a connection was made once and has been lost since.
+    // Whether a connection was made once and has been lost since. A server that went away
+    // is often seen only when a statement fails: the failure marks the connection lost.
     bool isBroken() const;
+    // Whether the server holds a transaction of this session open (locks may be held): what
+    // the server says, not the dispatch point's bookkeeping.
+    bool holdsTransaction() const;
+
+    // How long a statement waits for a row another session has locked before it fails
+    // (SQLSTATE 55P03); 5 s unless set. Takes effect at once and for every later connect.
+    void setLockTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds lockTimeout() const { return lockTimeout_; }
     const std::string& user() const {
         settle();
         return user_;
@@ -101,7 +111,8 @@ public:
     }
 
 private:
-    static PGconn* open(const std::vector<std::pair<std::string, std::string>>& params, std::string& error);
+    static PGconn* open(const std::vector<std::pair<std::string, std::string>>& params,
+                        std::chrono::milliseconds lockTimeout, std::string& error);
     void settle() const;
     void checkConnected() const;
     void control(const char* text);
@@ -113,6 +124,9 @@ private:
     mutable PGconn* pendingConn_ = nullptr;
     mutable std::string pendingError_;
     bool inTransaction_ = false;
+    // A failure showed the server gone while libpq still thinks the connection is fine.
+    bool lost_ = false;
+    std::chrono::milliseconds lockTimeout_{5000};
     mutable std::string user_;
     std::vector<std::pair<std::string, std::string>> params_;
     long long affected_ = 0;
