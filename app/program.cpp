@@ -7,6 +7,7 @@
 #include "app/style_file.h"
 #include "data/connection.h"
 #include "data/db_error.h"
+#include "data/error_text.h"
 #include "data/installation_config.h"
 #include "ui/application.h"
 
@@ -28,7 +29,7 @@ int runClient(const std::vector<std::string>& arguments, Connection* bootstrap) 
             else forms.connectBootstrap();
         } catch (const DbError& e) {
             // Without its first connection the client can neither check its build nor find the user.
-            app.message(forms.target().failureMessage() + "\n" + e.what(), "Ошибка", ui::Icon::Stop);
+            app.message(forms.target().failureMessage() + "\n" + describeError(e), "Ошибка", ui::Icon::Stop);
             return 1;
         }
         forms.Form23->showModal();

@@ -48,7 +48,7 @@ TEST_F(Dispatch, FailingSecondStatementLeavesTheFirstUnwrittenAndTheWindowOpen) 
     ASSERT_EQ(driver.messages.size(), 1u);
     EXPECT_EQ(driver.messages[0].caption, "Ошибка");
     EXPECT_EQ(driver.messages[0].icon, ui::Icon::Stop);
-    EXPECT_EQ(driver.messages[0].text, "INSERT has more expressions than target columns");
+    EXPECT_EQ(driver.messages[0].text, "Ошибка в запросе программы к базе данных (код 42601). Сообщите разработчику.");
     EXPECT_FALSE(dm->ADO_DB.inTransaction());
 }
 
