@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "shopfloor/shift_actions.h"
 #include "shopfloor/time_sheet.h"
 #include "tests/reference/other_user.h"
@@ -188,6 +190,34 @@ TEST_F(RecordEntry, AnEmptyQuantityIsABoxLeftUnfilled) {
     });
     expectOnlyError("Все поля должны быть заполнены!");
     EXPECT_EQ(records(), Rows{});
+}
+
+// Another master's action holds the request line: saving says so at once and writes nothing;
+// repeated once the other is done, it saves.
+TEST_F(RecordEntry, SavingWhileTheLineIsHeldElsewhereSaysSoAndSavesWhenRepeated) {
+    forms->DataModule6->ADO_DB.setLockTimeout(std::chrono::milliseconds(300));
+    test::OtherUser other(*db);
+    inJournal([&] {
+        addRecord([&] {
+            fillIn({});
+            other.hold("select * from mnf_app.app_spec where id = 70 for update");
+            clearStatements();
+            editor().Button1.click();
+            EXPECT_TRUE(editor().isShowing());
+            EXPECT_EQ(editor().RecordId, 0);
+            EXPECT_TRUE(editor().Button1.isEnabled());
+            EXPECT_EQ(records(), Rows{});
+            EXPECT_EQ(counters(), "0.00 2 | 401:0 402:0 403:0");
+            other.release();
+            editor().Button1.click();
+            EXPECT_NE(editor().RecordId, 0);
+            editor().Button2.click();
+        });
+    });
+    ASSERT_EQ(driver.messages.size(), 1u);
+    EXPECT_EQ(driver.messages[0].text, "Запись занята другим пользователем. Повторите действие позже.");
+    EXPECT_EQ(driver.messages[0].icon, ui::Icon::Stop);
+    EXPECT_EQ(records(), Rows{"40 4.00/0 8h 1"});
 }
 
 // ---- The brigade of a saved record ----
