@@ -192,6 +192,53 @@ TEST_F(RecordEntry, AnEmptyQuantityIsABoxLeftUnfilled) {
     EXPECT_EQ(records(), Rows{});
 }
 
+// "1,2,3" typed as the quantity: one message, and "Выход" leaves at the first click.
+TEST_F(RecordEntry, AQuantityThatIsNoNumberIsRefusedOnceAndExitStillLeaves) {
+    bool left = false;
+    inJournal([&] {
+        addRecord([&] {
+            fillIn({});
+            editor().Edit3.replaceText("1,2,3");
+            editor().Button1.click();
+            EXPECT_TRUE(editor().isShowing());
+            EXPECT_EQ(editor().focused(), &editor().Edit3);
+            editor().Button2.click();
+            left = !editor().isShowing();
+        });
+    });
+    expectOnlyError("'1,2,3' не является числом");
+    EXPECT_TRUE(left);
+    EXPECT_EQ(records(), Rows{});
+}
+
+// A day holds 24 hours: more is refused in the editor before anything is sent.
+TEST_F(RecordEntry, HoursADayCannotHoldAreRefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char* hours;
+        bool saved;
+    };
+    for (const Case& c : {Case{"25", false}, Case{"240", false}, Case{"24", true}}) {
+        SCOPED_TRACE(c.hours);
+        driver.messages.clear();
+        inJournal([&] {
+            addRecord([&] {
+                fillIn({.hours = c.hours});
+                clearStatements();
+                editor().Button1.click();
+                if (!c.saved) {
+                    EXPECT_EQ(writes(), Rows{});
+                    EXPECT_EQ(editor().focused(), &editor().Edit6);
+                    EXPECT_EQ(editor().RecordId, 0);
+                }
+                editor().Button2.click();
+            });
+        });
+        if (c.saved) EXPECT_EQ(driver.messages.size(), 0u);
+        else expectOnlyError(kHoursOutOfDayMessage);
+    }
+    EXPECT_EQ(records(), Rows{"40 4.00/0 24h 1"});
+}
+
 // Another master's action holds the request line: saving says so at once and writes nothing;
 // repeated once the other is done, it saves.
 TEST_F(RecordEntry, SavingWhileTheLineIsHeldElsewhereSaysSoAndSavesWhenRepeated) {
@@ -336,6 +383,20 @@ TEST_F(RecordChange, NewWorkerHoursAndDefectsAndBothWorkersDays) {
     // Иванов's day loses the record, Петров's gains it.
     EXPECT_EQ(timeSheet(), (Rows{"40|1|3|2026|", "41|1|3|2026|d5=8", "42|1|3|2026|d5=3"}));
     EXPECT_EQ(counters(), "7.00 2 | 401:7 402:0 403:0");
+}
+
+TEST_F(RecordChange, HoursADayCannotHoldAreRefused) {
+    inJournal([&] {
+        change([&] {
+            editor().Edit6.replaceText("25");
+            clearStatements();
+            editor().Button1.click();
+            EXPECT_TRUE(editor().isShowing());
+            EXPECT_EQ(writes(), Rows{});
+        });
+    });
+    expectOnlyError(kHoursOutOfDayMessage);
+    EXPECT_EQ(records()[0], "40 4.00/0 8h 1");
 }
 
 TEST_F(RecordChange, DefectsAboveThePiecesAreRefused) {
