@@ -46,11 +46,7 @@ public:
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            try {
-                run(connection_, "commit");
-            } catch (const std::exception&) {
-                failed_ = true;
-            }
+            commit();
         });
     }
     // Runs `sql` (row locks, say) in a transaction of its own and keeps it open from a thread
@@ -63,11 +59,7 @@ public:
         holder_ = std::thread([this, atMost] {
             std::unique_lock<std::mutex> lock(mutex_);
             released_.wait_for(lock, atMost, [this] { return releasing_; });
-            try {
-                run(connection_, "commit");
-            } catch (const std::exception&) {
-                failed_ = true;
-            }
+            commit();
         });
     }
     // Commits what hold() keeps.
@@ -115,6 +107,14 @@ private:
         }
         PQclear(r);
         return rows;
+    }
+    // From the thread that ends the open transaction; a failure is reported in the test's thread.
+    void commit() {
+        try {
+            run(connection_, "commit");
+        } catch (const std::exception&) {
+            failed_ = true;
+        }
     }
     void stopHolding() {
         {

@@ -385,32 +385,29 @@ TEST_F(RecordChange, NewWorkerHoursAndDefectsAndBothWorkersDays) {
     EXPECT_EQ(counters(), "7.00 2 | 401:7 402:0 403:0");
 }
 
-TEST_F(RecordChange, HoursADayCannotHoldAreRefused) {
-    inJournal([&] {
-        change([&] {
-            editor().Edit6.replaceText("25");
-            clearStatements();
-            editor().Button1.click();
-            EXPECT_TRUE(editor().isShowing());
-            EXPECT_EQ(writes(), Rows{});
+// A change refused for what a box holds: nothing is written and the editor stays open.
+TEST_F(RecordChange, RefusedChangesWriteNothing) {
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* refusal;
+    };
+    for (const Case& c : {Case{"Edit4", "5", "Брак не может быть больше количества!"},  // defects above the pieces
+                          Case{"Edit6", "25", kHoursOutOfDayMessage}}) {                 // hours a day cannot hold
+        SCOPED_TRACE(c.box);
+        driver.messages.clear();
+        inJournal([&] {
+            change([&] {
+                static_cast<ui::Edit*>(editor().findControl(c.box))->replaceText(c.typed);
+                clearStatements();
+                editor().Button1.click();
+                EXPECT_TRUE(editor().isShowing());
+                EXPECT_EQ(writes(), Rows{});
+            });
         });
-    });
-    expectOnlyError(kHoursOutOfDayMessage);
-    EXPECT_EQ(records()[0], "40 4.00/0 8h 1");
-}
-
-TEST_F(RecordChange, DefectsAboveThePiecesAreRefused) {
-    inJournal([&] {
-        change([&] {
-            editor().Edit4.replaceText("5");
-            clearStatements();
-            editor().Button1.click();
-            EXPECT_TRUE(editor().isShowing());
-            EXPECT_EQ(writes(), Rows{});
-        });
-    });
-    expectOnlyError("Брак не может быть больше количества!");
-    EXPECT_EQ(records()[0], "40 4.00/0 8h 1");
+        expectOnlyError(c.refusal);
+        EXPECT_EQ(records()[0], "40 4.00/0 8h 1");
+    }
 }
 
 // Another master changes the same record while this one has it open.
