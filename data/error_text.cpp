@@ -1,5 +1,6 @@
 #include "data/error_text.h"
 
+#include <cctype>
 #include <regex>
 #include <string_view>
 #include <utility>
@@ -164,6 +165,27 @@ std::string missingObject(const std::string& state, const std::string& server) {
 
 std::string code(const std::string& state) { return " (код " + state + ")"; }
 
+bool isNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The database's own routines name a table by its schema and a row by its id
+// ("cmn_department.department, id 5"): the person reads the plant's words for both.
+std::string inPlantWords(std::string text) {
+    for (auto& [table, place] : kPlaces) {
+        for (size_t at = text.find(table); at != std::string::npos; at = text.find(table, at)) {
+            size_t end = at + table.size();
+            if ((at > 0 && isNameCharacter(text[at - 1])) || (end < text.size() && isNameCharacter(text[end]))) {
+                at = end;
+                continue;
+            }
+            std::string words = guillemets(std::string(place));
+            text.replace(at, table.size(), words);
+            at += words.size();
+        }
+    }
+    static const std::regex id(R"(\bid (\d+))");
+    return std::regex_replace(text, id, "№ $1");
+}
+
 } // namespace
 
 bool isRetryable(const DbError& error) { return error.sqlState() == "40001" || error.sqlState() == "40P01"; }
@@ -198,8 +220,8 @@ std::string describeConnectFailure(const std::string& libpqMessage) {
 std::string describeError(const DbError& error) {
     const std::string& state = error.sqlState();
     std::string server = firstLine(error.what());
-    if (startsWith(state, "VE") || state == "P0001" || state == "P0002") return server;
-    if (isCyrillic(server) && !startsWith(state, "08")) return server;
+    if (startsWith(state, "VE") || state == "P0001" || state == "P0002") return inPlantWords(server);
+    if (isCyrillic(server) && !startsWith(state, "08")) return inPlantWords(server);
     if (state == "08001") return describeConnectFailure(error.what());
     if (state.empty() && !error.isConnectionBroken()) return "Ошибка обращения к базе данных.";
 
