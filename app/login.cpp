@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/style_file.h"
 #include "data/db_error.h"
+#include "data/error_text.h"
 #include "data/values.h"
 #include "shopfloor/shift_journal.h"
 #include "ui/application.h"
@@ -62,7 +63,7 @@ bool TForm23::ConnectAsUser(const std::string& login, const std::string& passwor
     try {
         dm().ConnectAsUser(target, login, password);
     } catch (const DbError& e) {
-        Refused(target.failureMessage() + "\n" + e.what());
+        Refused(target.failureMessage() + "\n" + describeError(e));
         return false;
     }
     ui::Application::instance().setUserName(login);

@@ -67,13 +67,29 @@ Connection::~Connection() {
     if (conn_) PQfinish(conn_);
 }
 
-PGconn* Connection::open(const std::vector<std::pair<std::string, std::string>>& params, std::string& error) {
+namespace {
+
+// A statement the server ends when it runs longer than this; and a session left inside a
+// transaction this long is ended, so that nothing it locked stays locked.
+constexpr int kStatementTimeoutMs = 120000;
+constexpr int kIdleInTransactionTimeoutMs = 60000;
+
+} // namespace
+
+PGconn* Connection::open(const std::vector<std::pair<std::string, std::string>>& params,
+                         std::chrono::milliseconds lockTimeout, std::string& error) {
     // The windows write dates day first and read numbers with ".", whatever the server's defaults.
     // The client's queries are short and interactive: compiling them (JIT) costs far more than
     // running them, as soon as the planner overestimates a list of a few thousand rows.
+    // A window never waits long for a row another workstation holds: the action fails with
+    // a message and can be repeated.
     std::vector<std::pair<std::string, std::string>> all = params;
     all.emplace_back("client_encoding", "UTF8");
-    all.emplace_back("options", "-c DateStyle=ISO,DMY -c standard_conforming_strings=on -c jit=off");
+    all.emplace_back("options", "-c DateStyle=ISO,DMY -c standard_conforming_strings=on -c jit=off"
+                                " -c lock_timeout=" + std::to_string(lockTimeout.count()) +
+                                " -c statement_timeout=" + std::to_string(kStatementTimeoutMs) +
+                                " -c idle_in_transaction_session_timeout=" +
+                                std::to_string(kIdleInTransactionTimeoutMs));
     all.emplace_back("application_name", "velt-erp");
     all.emplace_back("connect_timeout", "10");
     std::vector<const char*> keys, values;
@@ -115,9 +131,10 @@ void Connection::connect(const std::vector<std::pair<std::string, std::string>>&
     disconnect();
     params_ = params;
     std::string error;
-    PGconn* conn = open(params, error);
+    PGconn* conn = open(params, lockTimeout_, error);
     if (!conn) throw DbError(error, "08001", {}, true);
     conn_ = conn;
+    lost_ = false;
     user_ = PQuser(conn);
 }
 
@@ -132,6 +149,7 @@ void Connection::disconnect() {
     PQfinish(conn_);
     conn_ = nullptr;
     inTransaction_ = false;
+    lost_ = false;
     user_.clear();
 }
 
@@ -140,19 +158,20 @@ bool Connection::reconnect(std::string& error) {
         error = "Нет подключения к базе данных";
         return false;
     }
-    PGconn* conn = open(params_, error);
+    PGconn* conn = open(params_, lockTimeout_, error);
     if (!conn) return false;
     if (conn_) PQfinish(conn_);
     conn_ = conn;
     user_ = PQuser(conn);
     inTransaction_ = false;
+    lost_ = false;
     auto listeners = reconnectListeners_;
     for (auto& [token, listener] : listeners) listener();
     return true;
 }
 
 bool Connection::isBroken() const {
-    return conn_ && PQstatus(conn_) != CONNECTION_OK;
+    return conn_ && (lost_ || PQstatus(conn_) != CONNECTION_OK);
 }
 
 bool Connection::isOpen() const {
@@ -160,11 +179,29 @@ bool Connection::isOpen() const {
 }
 
 bool Connection::isConnected() const {
-    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+    return conn_ && !lost_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+bool Connection::holdsTransaction() const {
+    if (!conn_) return false;
+    switch (PQtransactionStatus(conn_)) {
+    case PQTRANS_ACTIVE:
+    case PQTRANS_INTRANS:
+    case PQTRANS_INERROR: return true;
+    default: return false;  // idle, or no server left to hold anything
+    }
+}
+
+void Connection::setLockTimeout(std::chrono::milliseconds timeout) {
+    lockTimeout_ = timeout;
+    if (!isConnected()) return;
+    std::string text = "SET lock_timeout = " + std::to_string(timeout.count());
+    control(text.c_str());
 }
 
 void Connection::checkConnected() const {
     if (!conn_) throw DbError("Нет подключения к базе данных", "08003", {}, true);
+    if (lost_) throw DbError("Связь с сервером базы данных потеряна", "08003", {}, true);
 }
 
 void Connection::fail(PGresult* result, const std::string& text) {
@@ -177,7 +214,12 @@ void Connection::fail(PGresult* result, const std::string& text) {
     }
     if (msg.empty()) msg = PQerrorMessage(conn_);
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-    bool broken = PQstatus(conn_) != CONNECTION_OK;
+    // The server answers every statement it ran with a SQLSTATE; a failure without one comes
+    // from libpq itself: the server is gone. After an immediate stop libpq reports "server
+    // closed the connection unexpectedly" and still calls the connection fine until the next
+    // statement; the server's own farewell (57P01 …) ends the session as well.
+    bool broken = PQstatus(conn_) != CONNECTION_OK || state.empty() || endsSession(state);
+    if (broken) lost_ = true;
     throw DbError(msg, state, text, broken);
 }
 
@@ -256,7 +298,7 @@ void Connection::commit() {
 void Connection::rollback() {
     if (!inTransaction_) return;
     inTransaction_ = false;
-    if (conn_ && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "ROLLBACK"));
+    if (isConnected()) PQclear(PQexec(conn_, "ROLLBACK"));
 }
 
 int Connection::addDisconnectListener(std::function<void()> listener) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,8 +61,17 @@ public:
     // connection. Datasets that were open read their rows again. False, with the reason, when
     // the server cannot be reached.
     bool reconnect(std::string& error);
-    // Whether a connection was made once and has been lost since.
+    // Whether a connection was made once and has been lost since. A server that went away
+    // is often seen only when a statement fails: the failure marks the connection lost.
     bool isBroken() const;
+    // Whether the server holds a transaction of this session open (locks may be held): what
+    // the server says, not the dispatch point's bookkeeping.
+    bool holdsTransaction() const;
+
+    // How long a statement waits for a row another session has locked before it fails
+    // (SQLSTATE 55P03); 5 s unless set. Takes effect at once and for every later connect.
+    void setLockTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds lockTimeout() const { return lockTimeout_; }
     const std::string& user() const { return user_; }
 
     // Runs a text that may hold several statements; the first result with rows is kept.
@@ -91,7 +101,8 @@ public:
     PGconn* handle() const { return conn_; }
 
 private:
-    static PGconn* open(const std::vector<std::pair<std::string, std::string>>& params, std::string& error);
+    static PGconn* open(const std::vector<std::pair<std::string, std::string>>& params,
+                        std::chrono::milliseconds lockTimeout, std::string& error);
     void checkConnected() const;
     void control(const char* text);
     [[noreturn]] void fail(PGresult* result, const std::string& text);
@@ -99,6 +110,9 @@ private:
 
     PGconn* conn_ = nullptr;
     bool inTransaction_ = false;
+    // A failure showed the server gone while libpq still thinks the connection is fine.
+    bool lost_ = false;
+    std::chrono::milliseconds lockTimeout_{5000};
     std::string user_;
     std::vector<std::pair<std::string, std::string>> params_;
     long long affected_ = 0;

@@ -5,9 +5,14 @@
 
 namespace velt {
 
-// What a person is shown for a database error: the common server errors in Russian, with the
-// server's own detail where it helps; the client's own (Russian) messages as they are.
+// What a person is shown for a database error, always in Russian: the server's errors by
+// their SQLSTATE (the objects they name as the plant calls them), the client's own (Russian)
+// messages as they are. Names stand in «» where the server gives no other word for them.
 std::string describeError(const DbError& error);
+
+// Why a connection could not be made, in Russian, from libpq's reason (which carries no
+// SQLSTATE): a wrong password, a server that does not answer, too many connections …
+std::string describeConnectFailure(const std::string& libpqMessage);
 
 // Serialization failures and deadlocks: the action's transaction may simply be run again.
 bool isRetryable(const DbError& error);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -319,10 +321,38 @@ void FormView::closeEvent(QCloseEvent* event) {
     runUserAction([this] { ui::Application::instance().dispatch([this] { form_.close(); }); });
 }
 
+namespace {
+
+// The focus moved by a person: a click, Tab or a shortcut. It also comes back to a widget
+// when a message box closes, or when code sets it: that leaves no box.
+bool movedByPerson(const QEvent* event) {
+    switch (static_cast<const QFocusEvent*>(event)->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 bool FormView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && attached_)
-        if (ui::Control* c = controlAt(qobject_cast<QWidget*>(watched)))
-            if (form_.focused() != c) runUserAction([this, c] { form_.focusByUser(c); });
+    if (event->type() == QEvent::FocusIn && attached_ && movedByPerson(event))
+        if (auto* w = qobject_cast<QWidget*>(watched))
+            if (ui::Control* c = controlAt(w); c && form_.focused() != c) {
+                // Once the click that moved it is over: a click on a button leaves the box with
+                // the click itself, and a box that refuses to be left takes the focus back, so
+                // its message is shown once and not again for the focus moving. Nor while a
+                // message box (that very message) stands over the window.
+                QPointer<QWidget> target(w);
+                QTimer::singleShot(0, this, [this, target, c] {
+                    if (!attached_ || !target || focusWidget() != target || !form_.isShowing() ||
+                        form_.focused() == c || QApplication::activeModalWidget() != this)
+                        return;
+                    runUserAction([this, c] { form_.focusByUser(c); });
+                });
+            }
     return QDialog::eventFilter(watched, event);
 }
 

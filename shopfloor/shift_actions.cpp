@@ -153,7 +153,7 @@ template <class Write> bool refusedLeavesNothing(Connection& connection, const c
     try {
         write();
     } catch (const DbError& e) {
-        if (e.isConnectionBroken()) throw;
+        if (isInterruption(e)) throw;
         if (savepoint) connection.run(std::string("rollback to savepoint ") + name);
         return false;
     }

@@ -33,6 +33,8 @@ struct ShiftRefusal {
 
 inline constexpr const char* kTooManyPiecesMessage = "Количество изделий не может быть больше требуемого!";
 inline constexpr const char* kTooManyDefectsMessage = "Брак не может быть больше количества!";
+// The editor refuses hours a day cannot hold before anything is sent.
+inline constexpr const char* kHoursOutOfDayMessage = "Время должно быть от 0 до 24 часов!";
 
 // A new record as the editor holds it.
 struct NewShiftRecord {

@@ -51,6 +51,7 @@ std::string fourDecimals(double value) {
 }
 
 constexpr const char* kCannotSaveMessage = "Невозможно сохранить данные в БД!";
+constexpr int kMaxShiftHours = 24;
 
 } // namespace
 
@@ -238,6 +239,12 @@ void TForm11::Button1Click() {
     if (trimmed(Edit1.text()).empty() || trimmed(Edit3.text()).empty() || trimmed(Edit4.text()).empty() ||
         trimmed(Edit6.text()).empty() || LCB_id_doc_item.text().empty() || LCB_id_doc.text().empty())
         return fieldsMissing();
+    // A day has 24 hours: more would reach the time sheet and the pay.
+    if (integerOf(Edit6.text()) > kMaxShiftHours) {
+        ui::Refuse(kHoursOutOfDayMessage);
+        Edit6.setFocus();
+        return;
+    }
     if (Tag == 1 && RecordId == 0) saveNew();
     else saveChange();
 }

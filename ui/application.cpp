@@ -23,18 +23,24 @@ Driver& Application::driver() const {
 
 namespace {
 
-// Thrown through the handlers around an action whose connection was lost and restored:
-// what they had begun belongs to the old connection, so they stop without a word.
+// Thrown through the handlers that shared the transaction of an action whose connection was
+// lost and restored: what they had begun went with the old connection, so they stop without
+// a word. It stops at the dispatch that owned that transaction; windows shown since stay.
 struct ActionAborted : std::exception {
     const char* what() const noexcept override { return "action aborted"; }
 };
 
 } // namespace
 
+bool Application::holdsTransaction() const { return connection_ && connection_->holdsTransaction(); }
+
 void Application::dispatch(const std::function<void()>& handler) {
     if (terminated_) return;
-    if (connection_ && depth_ == 0 && connection_->isBroken()) {
+    if (connection_ && connection_->isBroken()) {
+        // Lost between two actions: connect again before anything runs.
+        bool sharedLost = depth_ > 0 && connection_->inTransaction();
         recoverConnection();
+        if (sharedLost) throw ActionAborted();
         return;
     }
     for (int attempt = 0;; ++attempt) {
@@ -43,8 +49,9 @@ void Application::dispatch(const std::function<void()>& handler) {
         ++depth_;
         try {
             if (connection_ && connection_->isConnected() && !connection_->inTransaction()) {
-                connection_->begin();
+                // Owned even when BEGIN itself fails: the first statement after a server stop.
                 began = true;
+                connection_->begin();
             }
             handler();
             --depth_;
@@ -56,14 +63,15 @@ void Application::dispatch(const std::function<void()>& handler) {
             throw;
         } catch (const ActionAborted&) {
             --depth_;
-            if (depth_ > 0) throw;
+            if (depth_ > 0 && !began) throw;
             return;
         } catch (const DbError& e) {
             --depth_;
             if (connection_ && (began || depth_ == 0)) connection_->rollback();
             if (connection_ && (e.isConnectionBroken() || connection_->isBroken())) {
                 recoverConnection();
-                if (depth_ > 0) throw ActionAborted();
+                // An outer handler whose transaction this action ran in has lost its work too.
+                if (depth_ > 0 && !began) throw ActionAborted();
                 return;
             }
             // Another user's transaction got in the way: run the action once more, unless it
@@ -86,7 +94,7 @@ void Application::recoverConnection() {
     std::string error;
     bool back = connection_->reconnect(error);
     while (!back) {
-        Answer a = driver().message("Сервер базы данных недоступен.\n" + error +
+        Answer a = driver().message("Сервер базы данных недоступен.\n" + describeConnectFailure(error) +
                                         "\n\nПовторить подключение? «Нет» — выйти из программы.",
                                     "Ошибка", Icon::Stop, Buttons::YesNo);
         if (a != Answer::Yes) {

@@ -25,12 +25,18 @@ public:
     bool hasDriver() const { return driver_ != nullptr; }
     // The connection whose transactions wrap every handler.
     void setConnection(Connection* connection) { connection_ = connection; }
+    Connection* connection() const { return connection_; }
+    // Whether the server holds a transaction of the client open right now. Nobody is ever
+    // asked anything while it does: the drivers of the tests and scenarios check it.
+    bool holdsTransaction() const;
     // The login of the person at the keyboard: what he sets for himself (column widths) is his.
     void setUserName(std::string name) { userName_ = std::move(name); }
     const std::string& userName() const { return userName_; }
 
     // Runs a handler inside a transaction; commits when it ends, rolls back and shows the
     // error when it throws. UiError (a scripted step no person could take) passes through.
+    // When the connection turns out lost, it is made again and the person told that the
+    // action was not saved; the open windows stay as they are, so it can be repeated.
     void dispatch(const std::function<void()>& handler);
     bool isDispatching() const { return depth_ > 0; }
 

@@ -156,7 +156,10 @@ void Form::setFocused(Control* control) {
 bool Form::focusByUser(Control* control) {
     if (focus_ == control) return true;
     Control* leaving = focus_;
-    if (leaving && leaving->onExit) {
+    // Whoever leaves for the window's cancel button wants out, not the box's check: the
+    // window closes with the box as it is, and nothing of it is saved.
+    bool cancelling = control && control == cancelButton;
+    if (leaving && leaving->onExit && !cancelling) {
         bool failed = false;
         Application::instance().dispatch([&] {
             try {
@@ -166,7 +169,11 @@ bool Form::focusByUser(Control* control) {
                 throw;
             }
         });
-        if (failed) return false;
+        if (failed) {
+            // Views put the focus back in the box the person tried to leave.
+            changed();
+            return false;
+        }
     }
     setFocused(control);
     return true;

@@ -71,7 +71,8 @@ public:
     // failing both, the first usable input control. Nothing when there is none.
     Control* firstBox() const;
     // The focus moves where a person put it: the control that loses it runs its onExit first,
-    // through the dispatch point. False when that handler failed; the focus then stays.
+    // through the dispatch point (not when the focus goes to the cancel button). False when
+    // that handler failed; the focus then stays, and views are told so they put it back.
     bool focusByUser(Control* control);
 
     int subscribe(std::function<void()> listener);

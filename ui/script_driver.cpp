@@ -57,7 +57,14 @@ bool ScriptDriver::nextCommand(std::string& line) {
     return false;
 }
 
+void ScriptDriver::checkNoTransaction(const std::string& what) {
+    ++checked_;
+    if (Application::instance().holdsTransaction())
+        fail(what + " is shown while the client's transaction is open on the server");
+}
+
 void ScriptDriver::runModal(Form& form) {
+    checkNoTransaction(form.name());
     std::string line;
     while (form.isShowing() && !terminated_ && !Application::instance().isTerminated()) {
         if (!nextCommand(line)) {
@@ -85,6 +92,7 @@ void ScriptDriver::finish() {
 }
 
 Answer ScriptDriver::message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) {
+    checkNoTransaction("the message \"" + text + "\"");
     out_ << "MESSAGE " << caption << " " << iconName(icon) << ": " << text << "\n";
     out_.flush();
     if (buttons == Buttons::Ok) {

@@ -36,10 +36,14 @@ public:
 
     // Runs one command line (also used by tests).
     void execute(const std::string& line);
+    // Message boxes and modal windows shown, each checked to come with no transaction of the
+    // client open on the server (the scenario fails otherwise).
+    int checkedShowings() const { return checked_; }
 
 private:
     bool nextCommand(std::string& line);
     [[noreturn]] void fail(const std::string& why) const;
+    void checkNoTransaction(const std::string& what);
     Form& formNamed(const std::string& name) const;
     Control& controlNamed(const std::string& ref) const;
     template <class T> T& controlAs(const std::string& ref, const char* kind) const;
@@ -53,6 +57,7 @@ private:
     std::optional<std::string> saveFile_;  // the file the running `export` names
     std::set<std::string> baseForms_;
     bool terminated_ = false;
+    int checked_ = 0;
     std::string style_;
 };
 

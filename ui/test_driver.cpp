@@ -14,8 +14,15 @@ const TestDriver::Message& TestDriver::lastMessage() const {
     return messages.back();
 }
 
+void TestDriver::checkNoTransaction(const std::string& what) {
+    ++checkedShowings;
+    if (Application::instance().holdsTransaction())
+        throw UiError(what + " is shown while the client's transaction is open on the server");
+}
+
 void TestDriver::runModal(Form& form) {
     shownForms.push_back(form.name());
+    checkNoTransaction(form.name());
     if (actions_.empty() || actions_.front().first != form.name())
         throw UiError(form.name() + " was shown, but the test expected " +
                       (actions_.empty() ? std::string("no window") : actions_.front().first));
@@ -27,6 +34,7 @@ void TestDriver::runModal(Form& form) {
 }
 
 Answer TestDriver::message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) {
+    checkNoTransaction("the message \"" + text + "\"");
     if (onMessage) onMessage({text, caption, icon, buttons, Answer::Cancel});
     Answer a = Answer::Ok;
     if (buttons != Buttons::Ok) {

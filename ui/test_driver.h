@@ -41,6 +41,11 @@ public:
     };
     std::vector<SaveFileQuestion> saveFileQuestions;
 
+    // Every message and modal window is shown with no transaction of the client open on the
+    // server, or the test fails there (UiError): nobody may hold locks while a person reads.
+    // How many showings were checked so.
+    int checkedShowings = 0;
+
     // The last message, or a failure when none was shown.
     const Message& lastMessage() const;
     bool pendingActions() const { return !actions_.empty(); }
@@ -58,6 +63,7 @@ public:
                             const std::string& filter) override;
 
 private:
+    void checkNoTransaction(const std::string& what);
     std::deque<std::pair<std::string, std::function<void(Form&)>>> actions_;
     std::deque<Answer> answers_;
     std::deque<std::string> saveFiles_;

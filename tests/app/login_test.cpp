@@ -271,7 +271,7 @@ TEST_F(Login, AWrongPasswordShowsTheReasonAndLetsThePersonTryAgain) {
     EXPECT_EQ(m.icon, ui::Icon::Stop);
     std::string head = "Подключение к БД отсутсвует (Data Source: " + service() + ")\n";
     EXPECT_EQ(m.text.substr(0, head.size()), head);
-    EXPECT_NE(m.text.find("password authentication failed"), std::string::npos) << m.text;
+    EXPECT_EQ(m.text.substr(head.size()), "Неверный логин или пароль.");
     EXPECT_TRUE(openAfter);
     EXPECT_EQ(passwordAfter, "");
     EXPECT_EQ(focusAfter, &f.Edit2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -7,6 +8,7 @@
 
 #include "data/db_error.h"
 #include "data/query.h"
+#include "tests/support/private_cluster.h"
 #include "tests/support/test_db.h"
 
 namespace velt {
@@ -179,6 +181,70 @@ TEST_F(ConnectionTest, DisconnectClosesEveryDataset) {
     dm->ADO_DB.disconnect();
     EXPECT_FALSE(q.isActive());
     EXPECT_THROW(q.open(), DbError);
+}
+
+// A window never waits long for another workstation's lock, no statement runs for ever, and
+// no session sits inside a transaction holding locks.
+TEST_F(ConnectionTest, EverySessionWaitsForLocksAFewSecondsAndForNothingForEver) {
+    auto setting = [&](Connection& c, const char* name) {
+        auto r = c.run(std::string("show ") + name);
+        return std::string(PQgetvalue(r.get(), 0, 0));
+    };
+    Connection c;
+    EXPECT_EQ(c.lockTimeout(), std::chrono::milliseconds(5000));
+    c.connect(db->params("velt_test", "velt-test"));
+    EXPECT_EQ(setting(c, "lock_timeout"), "5s");
+    EXPECT_EQ(setting(c, "statement_timeout"), "2min");
+    EXPECT_EQ(setting(c, "idle_in_transaction_session_timeout"), "1min");
+
+    c.setLockTimeout(std::chrono::milliseconds(300));
+    EXPECT_EQ(setting(c, "lock_timeout"), "300ms");
+    // A connection made again keeps it.
+    db->exec("select pg_terminate_backend(" + std::to_string(PQbackendPID(c.handle())) + ")");
+    std::string error;
+    ASSERT_TRUE(c.reconnect(error)) << error;
+    EXPECT_EQ(setting(c, "lock_timeout"), "300ms");
+    EXPECT_EQ(setting(c, "statement_timeout"), "2min");
+    c.disconnect();
+    c.connect(db->params("velt_test", "velt-test"));
+    EXPECT_EQ(setting(c, "lock_timeout"), "300ms");
+}
+
+TEST_F(ConnectionTest, TheServerSaysWhetherATransactionIsOpen) {
+    EXPECT_FALSE(dm->ADO_DB.holdsTransaction());
+    dm->ADO_DB.begin();
+    EXPECT_TRUE(dm->ADO_DB.holdsTransaction());
+    dm->cmd_all.setText("select * from no_such_table");
+    EXPECT_THROW(dm->cmd_all.execute(), DbError);
+    EXPECT_TRUE(dm->ADO_DB.holdsTransaction());  // failed, still open until rolled back
+    dm->ADO_DB.rollback();
+    EXPECT_FALSE(dm->ADO_DB.holdsTransaction());
+}
+
+// A server stopped at once (pg_ctl stop -m immediate) says nothing to its clients: libpq
+// learns it only when the next statement fails, without a SQLSTATE, and still calls the
+// connection fine. That failure is what marks it lost, so the first action reconnects.
+TEST(ServerStop, TheFirstStatementAfterAnImmediateStopFindsTheConnectionLost) {
+    test::PrivateCluster server;
+    Connection c;
+    c.connect(server.params());
+    c.run("select 1");
+    server.stopImmediately();
+    server.start();
+    try {
+        c.begin();
+        FAIL() << "BEGIN went through on a connection whose server was stopped";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isConnectionBroken()) << e.what();
+    }
+    EXPECT_TRUE(c.isBroken());
+    EXPECT_FALSE(c.isConnected());
+    EXPECT_FALSE(c.inTransaction());
+    std::string error;
+    ASSERT_TRUE(c.reconnect(error)) << error;
+    EXPECT_FALSE(c.isBroken());
+    auto r = c.run("select 42");
+    EXPECT_EQ(std::string(PQgetvalue(r.get(), 0, 0)), "42");
 }
 
 } // namespace

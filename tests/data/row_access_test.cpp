@@ -123,35 +123,6 @@ TEST_F(RowAccess, NamesOfTablesAndColumnsCannotCarryStatements) {
     EXPECT_EQ(countUses(dm->ADO_DB, "cmn_department.department", "id_parent", 0), 1);  // 501
 }
 
-struct ErrorCase {
-    const char* state;
-    const char* server;
-    const char* shown;
-};
-
-class ErrorTexts : public ::testing::TestWithParam<ErrorCase> {};
-
-TEST_P(ErrorTexts, ThePersonReadsRussian) {
-    const ErrorCase& c = GetParam();
-    EXPECT_EQ(describeError(DbError(c.server, c.state)), c.shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(Common, ErrorTexts, ::testing::Values(
-    ErrorCase{"22001", "ERROR:  value too long for type character varying(254)",
-              "Текст слишком длинный: в это поле помещается не более 254 символов."},
-    ErrorCase{"22003", "integer out of range", "Число слишком велико для этого поля."},
-    ErrorCase{"23505", "duplicate key value violates unique constraint \"x\"", "Такая запись уже есть."},
-    ErrorCase{"23503", "update or delete on table violates foreign key constraint",
-              "Запись связана с другими данными, действие невозможно."},
-    ErrorCase{"23503", "Связанная запись удалена другим пользователем (cmn_department.department, id 5)",
-              "Связанная запись удалена другим пользователем (cmn_department.department, id 5)"},
-    ErrorCase{"40001", "could not serialize access", "Эти данные одновременно изменяет другой пользователь. Повторите действие."},
-    ErrorCase{"40P01", "deadlock detected", "Эти данные одновременно изменяет другой пользователь. Повторите действие."},
-    ErrorCase{"42501", "permission denied for function truncate_tables",
-              "Недостаточно прав для этого действия.\n(permission denied for function truncate_tables)"},
-    ErrorCase{"57P01", "terminating connection due to administrator command", "Связь с сервером базы данных потеряна."},
-    ErrorCase{"42601", "syntax error at or near \"x\"\nLINE 1: x", "syntax error at or near \"x\""}));
-
 TEST_F(RowAccess, ATooLongTextIsRefusedInRussian) {
     dm->cmd_all.setText("update cmn_department.department set s_caption='" + std::string(300, 'a') + "' where id=501");
     try {

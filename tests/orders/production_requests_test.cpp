@@ -12,6 +12,7 @@
 #include "orders/production_requests.h"
 #include "orders/request_actions.h"
 #include "supply/purchase_requests.h"
+#include "tests/reference/other_user.h"
 #include "tests/reference/reference_fixture.h"
 
 namespace velt {
@@ -504,6 +505,35 @@ TEST_F(ProductionRequests, LineTakenOrRemovedByAnotherUserAfterOpeningIsRefused)
     // Reserved once: by the other user.
     EXPECT_EQ(reserves(), (Table{{"1", "101", "40", "20"}, {"2", "101", "20", "10"}, {"3", "103", "10", "1.2"},
                                  {"4", "102", "5", "0"},   {"5", "113", "10", "0"}}));
+    EXPECT_EQ(issueRows().size(), 2u);
+}
+
+// Another workstation holds the line (its own action on it, still running): the double click
+// does not freeze the register until the other one is done, it says so and writes nothing;
+// repeated once the other has finished, it takes the line.
+TEST_F(ProductionRequests, ALineAnotherWorkstationHoldsIsRefusedAtOnceAndTakenWhenRepeated) {
+    line(701, 104, "4", 103);
+    forms->DataModule6->ADO_DB.setLockTimeout(std::chrono::milliseconds(300));
+    test::OtherUser other(*db);
+    inRegister([&] {
+        pickLine(701);
+        other.hold("select * from mnf_app.app_spec where id = 701 for update");
+        clearStatements();
+        f55().DBGridEh1.dblClick();
+        EXPECT_EQ(said(), Rows{"Ошибка (stop): Запись занята другим пользователем. Повторите действие позже."});
+        EXPECT_EQ(writes(), Rows{});
+        EXPECT_EQ(lineState(701), (Table{{"false", "0"}}));
+        EXPECT_EQ(issueRows(), Table{});
+        EXPECT_EQ(reserves(), kUntouchedStock);
+        EXPECT_EQ(f55().app_spec.field("id").asInteger(), 701);  // still on the line, ready to repeat
+
+        other.release();
+        driver.messages.clear();
+        f55().DBGridEh1.dblClick();
+        EXPECT_EQ(said(), Rows{});
+        EXPECT_EQ(shown(701, "Резерв"), "Да");
+    });
+    EXPECT_EQ(lineState(701), (Table{{"true", "1"}}));
     EXPECT_EQ(issueRows().size(), 2u);
 }
 

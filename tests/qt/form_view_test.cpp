@@ -12,11 +12,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
+#include "data/db_error.h"
 #include "qt/grid_view.h"
 #include "tests/qt/qt_fixture.h"
 
@@ -220,6 +223,49 @@ TEST_F(QtFormView, ButtonClickRunsItsHandlerAndADisabledOneDoesNothing) {
         b->click();
         EXPECT_EQ(form.clicks1, 2);
     });
+}
+
+// A box that refuses to be left ("1,2,3" in a number box): a click on a button says so once,
+// the focus goes back to the box, and the window's cancel button still closes the window.
+TEST_F(QtFormView, ABoxThatRefusesToBeLeftSaysSoOnceAndTheCancelButtonCloses) {
+    int exits = 0, boxes = 0;
+    form.Edit2.onExit = [&] {
+        ++exits;
+        throw ConversionError("'1,2,3' не является числом");
+    };
+    form.Button2.onClick = [&] {
+        ++form.clicks2;
+        form.close();
+    };
+    QTimer answering;  // answers every message box as soon as it is up
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->accept();
+        }
+    });
+    answering.start(5);
+    bool closed = false;
+    whileShown(form, [&](qt::FormView& view) {
+        QApplication::processEvents();
+        form.Edit2.setFocus();
+        QWidget* box = view.widgetFor(form.Edit2);
+        ASSERT_EQ(view.focusWidget(), box);
+        QTest::mouseClick(qobject_cast<QPushButton*>(view.widgetFor(form.Button1)), Qt::LeftButton);
+        QApplication::processEvents();  // what the click left to do afterwards
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(exits, 1);
+        EXPECT_EQ(form.clicks1, 0);
+        EXPECT_EQ(form.focused(), &form.Edit2);
+        EXPECT_EQ(view.focusWidget(), box);
+        QTest::mouseClick(qobject_cast<QPushButton*>(view.widgetFor(form.Button2)), Qt::LeftButton);
+        QApplication::processEvents();  // what the click left to do afterwards
+        closed = !form.isShowing();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(form.clicks2, 1);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(exits, 1);
 }
 
 TEST_F(QtFormView, ButtonClickOutsideAModalRunReachesNothing) {

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@ public:
     explicit OtherUser(const TestDatabase& db)
         : connection_(connect(db.params("velt_test", "velt-test"))), watcher_(connect(db.adminParams())) {}
     ~OtherUser() {
+        stopHolding();
         if (committer_.joinable()) committer_.join();
         PQfinish(connection_);
         PQfinish(watcher_);
@@ -43,13 +46,28 @@ public:
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            try {
-                run(connection_, "commit");
-            } catch (const std::exception&) {
-                failed_ = true;
-            }
+            commit();
         });
     }
+    // Runs `sql` (row locks, say) in a transaction of its own and keeps it open from a thread
+    // of its own until release(), or `atMost` at the latest: a client that would wait for ever
+    // gets the rows late, and fails the test instead of hanging it.
+    void hold(const std::string& sql, std::chrono::milliseconds atMost = std::chrono::seconds(10)) {
+        run(connection_, "begin");
+        run(connection_, sql);
+        releasing_ = false;
+        holder_ = std::thread([this, atMost] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            released_.wait_for(lock, atMost, [this] { return releasing_; });
+            commit();
+        });
+    }
+    // Commits what hold() keeps.
+    void release() {
+        stopHolding();
+        if (failed_) throw std::runtime_error("the other user's commit failed");
+    }
+
     // After the client's action: the commit is done; whether the client had to wait for it.
     bool finishCommit() {
         if (committer_.joinable()) committer_.join();
@@ -90,6 +108,22 @@ private:
         PQclear(r);
         return rows;
     }
+    // From the thread that ends the open transaction; a failure is reported in the test's thread.
+    void commit() {
+        try {
+            run(connection_, "commit");
+        } catch (const std::exception&) {
+            failed_ = true;
+        }
+    }
+    void stopHolding() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            releasing_ = true;
+        }
+        released_.notify_all();
+        if (holder_.joinable()) holder_.join();
+    }
     bool someoneWaits() {
         auto rows = run(watcher_, "select count(*) from pg_stat_activity where datname = current_database()"
                                   " and wait_event_type = 'Lock'");
@@ -99,6 +133,10 @@ private:
     PGconn* connection_;
     PGconn* watcher_;
     std::thread committer_;
+    std::thread holder_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool releasing_ = false;
     std::atomic<bool> waited_{false};
     std::atomic<bool> failed_{false};
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "shopfloor/shift_actions.h"
 #include "shopfloor/time_sheet.h"
 #include "tests/reference/other_user.h"
@@ -190,6 +192,81 @@ TEST_F(RecordEntry, AnEmptyQuantityIsABoxLeftUnfilled) {
     EXPECT_EQ(records(), Rows{});
 }
 
+// "1,2,3" typed as the quantity: one message, and "Выход" leaves at the first click.
+TEST_F(RecordEntry, AQuantityThatIsNoNumberIsRefusedOnceAndExitStillLeaves) {
+    bool left = false;
+    inJournal([&] {
+        addRecord([&] {
+            fillIn({});
+            editor().Edit3.replaceText("1,2,3");
+            editor().Button1.click();
+            EXPECT_TRUE(editor().isShowing());
+            EXPECT_EQ(editor().focused(), &editor().Edit3);
+            editor().Button2.click();
+            left = !editor().isShowing();
+        });
+    });
+    expectOnlyError("'1,2,3' не является числом");
+    EXPECT_TRUE(left);
+    EXPECT_EQ(records(), Rows{});
+}
+
+// A day holds 24 hours: more is refused in the editor before anything is sent.
+TEST_F(RecordEntry, HoursADayCannotHoldAreRefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char* hours;
+        bool saved;
+    };
+    for (const Case& c : {Case{"25", false}, Case{"240", false}, Case{"24", true}}) {
+        SCOPED_TRACE(c.hours);
+        driver.messages.clear();
+        inJournal([&] {
+            addRecord([&] {
+                fillIn({.hours = c.hours});
+                clearStatements();
+                editor().Button1.click();
+                if (!c.saved) {
+                    EXPECT_EQ(writes(), Rows{});
+                    EXPECT_EQ(editor().focused(), &editor().Edit6);
+                    EXPECT_EQ(editor().RecordId, 0);
+                }
+                editor().Button2.click();
+            });
+        });
+        if (c.saved) EXPECT_EQ(driver.messages.size(), 0u);
+        else expectOnlyError(kHoursOutOfDayMessage);
+    }
+    EXPECT_EQ(records(), Rows{"40 4.00/0 24h 1"});
+}
+
+// Another master's action holds the request line: saving says so at once and writes nothing;
+// repeated once the other is done, it saves.
+TEST_F(RecordEntry, SavingWhileTheLineIsHeldElsewhereSaysSoAndSavesWhenRepeated) {
+    forms->DataModule6->ADO_DB.setLockTimeout(std::chrono::milliseconds(300));
+    test::OtherUser other(*db);
+    inJournal([&] {
+        addRecord([&] {
+            fillIn({});
+            other.hold("select * from mnf_app.app_spec where id = 70 for update");
+            clearStatements();
+            editor().Button1.click();
+            EXPECT_TRUE(editor().isShowing());
+            EXPECT_EQ(editor().RecordId, 0);
+            EXPECT_TRUE(editor().Button1.isEnabled());
+            EXPECT_EQ(records(), Rows{});
+            EXPECT_EQ(counters(), "0.00 2 | 401:0 402:0 403:0");
+            other.release();
+            editor().Button1.click();
+            EXPECT_NE(editor().RecordId, 0);
+            editor().Button2.click();
+        });
+    });
+    ASSERT_EQ(driver.messages.size(), 1u);
+    EXPECT_EQ(driver.messages[0].text, "Запись занята другим пользователем. Повторите действие позже.");
+    EXPECT_EQ(driver.messages[0].icon, ui::Icon::Stop);
+    EXPECT_EQ(records(), Rows{"40 4.00/0 8h 1"});
+}
+
 // ---- The brigade of a saved record ----
 
 TEST_F(RecordEntry, BrigadeListsEachPersonOnceAndNeverTheWorkerAndExitEmptiesIt) {
@@ -308,18 +385,29 @@ TEST_F(RecordChange, NewWorkerHoursAndDefectsAndBothWorkersDays) {
     EXPECT_EQ(counters(), "7.00 2 | 401:7 402:0 403:0");
 }
 
-TEST_F(RecordChange, DefectsAboveThePiecesAreRefused) {
-    inJournal([&] {
-        change([&] {
-            editor().Edit4.replaceText("5");
-            clearStatements();
-            editor().Button1.click();
-            EXPECT_TRUE(editor().isShowing());
-            EXPECT_EQ(writes(), Rows{});
+// A change refused for what a box holds: nothing is written and the editor stays open.
+TEST_F(RecordChange, RefusedChangesWriteNothing) {
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* refusal;
+    };
+    for (const Case& c : {Case{"Edit4", "5", "Брак не может быть больше количества!"},  // defects above the pieces
+                          Case{"Edit6", "25", kHoursOutOfDayMessage}}) {                 // hours a day cannot hold
+        SCOPED_TRACE(c.box);
+        driver.messages.clear();
+        inJournal([&] {
+            change([&] {
+                static_cast<ui::Edit*>(editor().findControl(c.box))->replaceText(c.typed);
+                clearStatements();
+                editor().Button1.click();
+                EXPECT_TRUE(editor().isShowing());
+                EXPECT_EQ(writes(), Rows{});
+            });
         });
-    });
-    expectOnlyError("Брак не может быть больше количества!");
-    EXPECT_EQ(records()[0], "40 4.00/0 8h 1");
+        expectOnlyError(c.refusal);
+        EXPECT_EQ(records()[0], "40 4.00/0 8h 1");
+    }
 }
 
 // Another master changes the same record while this one has it open.

@@ -2,6 +2,7 @@
 
 #include "data/db_error.h"
 #include "data/query.h"
+#include "data/values.h"
 #include "tests/support/dispatch_fixture.h"
 #include "ui/application.h"
 #include "ui/directory_list.h"
@@ -48,7 +49,7 @@ TEST_F(Dispatch, FailingSecondStatementLeavesTheFirstUnwrittenAndTheWindowOpen) 
     ASSERT_EQ(driver.messages.size(), 1u);
     EXPECT_EQ(driver.messages[0].caption, "Ошибка");
     EXPECT_EQ(driver.messages[0].icon, ui::Icon::Stop);
-    EXPECT_EQ(driver.messages[0].text, "INSERT has more expressions than target columns");
+    EXPECT_EQ(driver.messages[0].text, "Ошибка в запросе программы к базе данных (код 42601). Сообщите разработчику.");
     EXPECT_FALSE(dm->ADO_DB.inTransaction());
 }
 
@@ -175,6 +176,36 @@ TEST_F(Dispatch, LeavingABoxRunsItsExitHandlerBeforeTheNextAction) {
     EXPECT_EQ(happened, (std::vector<std::string>{"exit 50", "save", "save", "exit x"}));
     ASSERT_EQ(driver.messages.size(), 1u);
     EXPECT_EQ(driver.messages[0].text, "'x' не является числом");
+}
+
+// "1,2,3" in a number box: the person is told once, the window keeps the focus in the box,
+// and the cancel button closes the window without asking the box again.
+TEST_F(Dispatch, ABoxThatRefusesItsTextSaysSoOnceAndTheCancelButtonStillCloses) {
+    SampleForm f;
+    int saves = 0, exits = 0;
+    f.Edit1.setKeyFilter(ui::KeyFilter::Decimal);
+    f.Edit1.onExit = [&] {
+        ++exits;
+        if (!parseNumber(f.Edit1.text())) throw ConversionError("'" + f.Edit1.text() + "' не является числом");
+    };
+    f.Save.onClick = [&] { ++saves; };
+    int notices = 0;
+    bool closedByExit = false;
+    shown(f, [&] {
+        f.Edit1.replaceText("1,2,3");
+        int token = f.subscribe([&] { ++notices; });
+        f.Save.click();
+        f.unsubscribe(token);
+        EXPECT_EQ(f.focused(), &f.Edit1);
+        f.Exit.click();
+        closedByExit = !f.isShowing();
+    });
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(exits, 1);
+    ASSERT_EQ(driver.messages.size(), 1u);
+    EXPECT_EQ(driver.messages[0].text, "'1,2,3' не является числом");
+    EXPECT_TRUE(closedByExit);
+    EXPECT_GE(notices, 1) << "views are told to put the focus back in the box";
 }
 
 TEST_F(Dispatch, RadioButtonsExcludeEachOtherAndFireOnlyWhenSelected) {
