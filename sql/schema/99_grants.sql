@@ -12,9 +12,10 @@
 --                 records accepted).
 --   velt_observer the login that only looks at the shift journal: velt_limited's
 --                 rights, as a member of it, and none of its own.
---   velt_admin    velt_user, and clearing the database: TRUNCATE on what the
---                 clean-database command empties, truncate_tables, the
---                 decimal separator in ver and raising the build stamp.
+--   velt_admin    velt_user, and clearing the database: truncate_tables for
+--                 the order path and TRUNCATE on the tables the clean-database
+--                 command empties itself; the decimal separator in ver and
+--                 raising the build stamp.
 --
 -- There is no bootstrap login any more: a role sys an older installation
 -- left keeps no right here (sql/roles.sql drops it once no database holds
@@ -31,7 +32,8 @@ DECLARE
     -- the order path, where a limited login writes and whose new tables follow suit
     order_path   text[] := ARRAY['mnf_app', 'stk_stocks', 'stk_purchase'];
     order_tables regclass[] := ARRAY['mnf_proc_tech.tp_operation'];
-    -- emptied by the clean-database command besides the order path
+    -- emptied by the clean-database command itself (truncate_tables, running
+    -- as the tables' owner, empties the order path)
     cleared      regclass[] := ARRAY['mnf_proc_tech.tp_operation', 'accounts_dep.smena',
                                      'accounts_dep.h_tabel', 'accounts_dep.person_temp'];
     grantees     text := 'velt_user, velt_limited, velt_observer, velt_admin'
@@ -57,8 +59,6 @@ BEGIN
         IF s = ANY (order_path) THEN
             EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT INSERT, UPDATE, DELETE ON TABLES TO velt_limited', s);
             EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT USAGE, SELECT ON SEQUENCES TO velt_limited', s);
-            -- truncate_tables empties every table of these schemas
-            EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT TRUNCATE ON TABLES TO velt_admin', s);
         END IF;
     END LOOP;
 
@@ -95,7 +95,7 @@ BEGIN
             ELSE
                 EXECUTE format('GRANT SELECT ON %s TO velt_limited', r.rel);
             END IF;
-            IF on_path OR r.rel = ANY (cleared) THEN
+            IF r.rel = ANY (cleared) THEN
                 EXECUTE format('GRANT TRUNCATE ON %s TO velt_admin', r.rel);
             END IF;
         END IF;

@@ -209,6 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
     RightCase{"Admin_RaisesTheBuildStamp", "velt_admin_test", "select public.raise_build_stamp(20240101, 0)", true},
     RightCase{"Admin_CannotTruncateReferenceData", "velt_admin_test", "truncate table cmn_department.department",
               false},
+    RightCase{"Admin_CannotTruncateAnOrderTableButThroughTheCleanUp", "velt_admin_test",
+              "truncate table mnf_app.app_doc cascade", false},
     RightCase{"Admin_CannotSetAKeySequence", "velt_admin_test", "select setval('stk_purchase.purchase_doc_id_seq', 1)",
               false},
     RightCase{"Admin_CannotClearAnotherSchema", "velt_admin_test", "SELECT truncate_tables('cmn_department')", false},
@@ -428,7 +430,8 @@ INSTANTIATE_TEST_SUITE_P(Schemas, LaterTables, ::testing::Values(
     LaterTableCase{"LimitedWritesARequestTable", "mnf_app", "vestra", "insert into %t(x) values (1)", true},
     LaterTableCase{"LimitedWritesAStockTable", "stk_stocks", "econom", "insert into %t(x) values (1)", true},
     LaterTableCase{"UserWritesAPurchaseTable", "stk_purchase", "velt_test", "insert into %t(x) values (1)", true},
-    LaterTableCase{"AdminTruncatesAPurchaseTable", "stk_purchase", "velt_admin_test", "truncate table %t", true},
+    // only truncate_tables empties the order path: it restarts the keys with the rows
+    LaterTableCase{"AdminCannotTruncateAPurchaseTable", "stk_purchase", "velt_admin_test", "truncate table %t", false},
     LaterTableCase{"UserCannotTruncateARequestTable", "mnf_app", "velt_test", "truncate table %t", false},
     LaterTableCase{"LimitedReadsAReferenceTable", "cmn_department", "vestra", "select * from %t", true},
     LaterTableCase{"LimitedCannotWriteAReferenceTable", "cmn_department", "vestra", "insert into %t(x) values (1)", false},

@@ -138,10 +138,10 @@ TEST_F(Safety, AnUnreachableServerOffersToTryAgainOrQuit) {
     int questions = 0;
     driver.onMessage = [&](const ui::TestDriver::Message& m) {
         if (m.buttons == ui::Buttons::YesNo && ++questions == 2)
-            db->exec("grant connect on database " + db->name() + " to public");
+            db->exec("grant connect on database " + db->name() + " to velt_user");
     };
     shown(f, [&] {
-        db->exec("revoke connect on database " + db->name() + " from public");
+        db->exec("revoke connect on database " + db->name() + " from velt_user");
         dropConnection();
         f.Save.click();
     });
@@ -161,12 +161,12 @@ TEST_F(Safety, QuittingAtTheQuestionEndsTheProgram) {
     };
     driver.answer(ui::Answer::No);
     shown(f, [&] {
-        db->exec("revoke connect on database " + db->name() + " from public");
+        db->exec("revoke connect on database " + db->name() + " from velt_user");
         dropConnection();
         f.Save.click();
     });
     EXPECT_TRUE(driver.terminated);
-    db->exec("grant connect on database " + db->name() + " to public");
+    db->exec("grant connect on database " + db->name() + " to velt_user");
 }
 
 class Retry : public Safety {
