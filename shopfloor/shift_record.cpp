@@ -1,6 +1,7 @@
 #include "shopfloor/shift_record.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -49,8 +50,6 @@ std::string fourDecimals(double value) {
         if (c == '.') c = ',';
     return text;
 }
-
-constexpr const char* kCannotSaveMessage = "Невозможно сохранить данные в БД!";
 
 } // namespace
 
@@ -238,8 +237,14 @@ void TForm11::Button1Click() {
     if (trimmed(Edit1.text()).empty() || trimmed(Edit3.text()).empty() || trimmed(Edit4.text()).empty() ||
         trimmed(Edit6.text()).empty() || LCB_id_doc_item.text().empty() || LCB_id_doc.text().empty())
         return fieldsMissing();
-    if (Tag == 1 && RecordId == 0) saveNew();
-    else saveChange();
+    if (Tag == 1 && RecordId == 0) {
+        // Whole pieces only: the box takes a decimal separator for the sake of typing, not parts.
+        double pieces = numberOf(Edit3.text());
+        if (pieces != std::floor(pieces)) return ui::Refuse(kFractionalPiecesMessage);
+        saveNew();
+    } else {
+        saveChange();
+    }
 }
 
 void TForm11::saveNew() {
@@ -339,7 +344,7 @@ void TForm11::Button8Click() {
 }
 
 void TForm11::Button9Click() {
-    if (!divideBetweenBrigade(dm().ADO_DB, RecordId)) ui::Refuse(kCannotSaveMessage);
+    if (ShiftRefusal refusal = divideBetweenBrigade(dm().ADO_DB, RecordId)) ui::Refuse(refusal.message);
     close();
 }
 

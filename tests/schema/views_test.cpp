@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, RegisterLines, ::testing::Values(
         {"gds_need", "20"}, {"massa_gds", "20"}, {"ral_need", "5"}, {"ral_cons", "0.5"},
         {"pg_typeof(gds_need)::text", "'t_money'"}, {"pg_typeof(massa_gds)::text", "'t_money'"},
         {"pg_typeof(ral_need)::text", "'t_money'"},
-        {"stk_gds", "30"},   // free 30 and 30: the equal values count once
-        {"stk_ral", "10"},   // free 10 and 10
+        {"stk_gds", "60"},   // free 30 in each of two warehouses
+        {"stk_ral", "20"},   // free 10 and 10
         {"yesno", "'Да'"}, {"yesno_stk", "'Да'"},
         {"ad_id_app_doc", "NULL"},
         {"d_mnf", "date '2024-03-10'"}, {"d_out", "date '2024-03-15'"}, {"id_jur_person", "21"}, {"id_person", "31"},
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, RegisterLines, ::testing::Values(
     LineCase{"UnpaintedLineOfARequestForBlanks", 11, {
         {"id_app_doc", "2"}, {"cnt_done", "4"}, {"id_ral", "0"}, {"ral_s_caption", "''"},
         {"gds_need", "8"}, {"massa_gds", "8"}, {"ral_need", "2"},
-        {"stk_gds", "30"}, {"stk_ral", "NULL"},
+        {"stk_gds", "60"}, {"stk_ral", "NULL"},
         {"yesno", "'Нет'"}, {"yesno_stk", "'Нет'"},  // marked for receipt is not received
         {"ad_id_app_doc", "1"}, {"id_app_spec", "10"}, {"d_mnf", "date '2024-03-08'"}}},
     LineCase{"LineOfAProductWithoutProcess", 12, {
@@ -173,7 +173,7 @@ TEST_F(RegisterView, ProductWithSeveralProcessesTakesTheMaterialOfTheLowestProce
     EXPECT_EQ(r[0], (std::vector<std::string>{"2", "Заготовка Z", "1", "12.000000"}));
 }
 
-// Free stock is the sum of the distinct values of count − reserve over the item's rows.
+// Free stock is the sum of count − reserve over the item's rows, in whatever warehouse.
 struct FreeStockCase {
     const char* name;
     std::vector<std::pair<int, int>> material;  // (count, reserve) of the material's rows
@@ -186,7 +186,7 @@ void PrintTo(const FreeStockCase& c, std::ostream* os) { *os << c.name; }
 
 class FreeStock : public test::DbTest, public ::testing::WithParamInterface<FreeStockCase> {};
 
-TEST_P(FreeStock, SumsTheDistinctFreeQuantities) {
+TEST_P(FreeStock, SumsTheFreeQuantitiesOfEveryRow) {
     const auto& c = GetParam();
     db->exec(kRequests);
     db->exec("delete from stk_stocks.stock where id_ii in (1, 4)");
@@ -212,10 +212,10 @@ TEST_P(FreeStock, SumsTheDistinctFreeQuantities) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FreeStock, ::testing::Values(
-    FreeStockCase{"EqualFreeQuantitiesCountOnce", {{30, 0}, {40, 10}}, {{5, 0}, {5, 0}}, "30", "5"},
+    FreeStockCase{"EqualFreeQuantitiesInTwoWarehousesAddUp", {{30, 0}, {40, 10}}, {{5, 0}, {5, 0}}, "60", "10"},
     FreeStockCase{"DifferentFreeQuantitiesAddUp", {{30, 0}, {25, 5}}, {{8, 2}, {3, 0}}, "50", "9"},
     FreeStockCase{"OneRow", {{30, 12}}, {{7, 0}}, "18", "7"},
-    FreeStockCase{"ThreeRowsTwoAlike", {{30, 0}, {30, 0}, {20, 0}}, {{1, 0}, {2, 0}, {2, 0}}, "50", "3"},
+    FreeStockCase{"ThreeRowsTwoAlike", {{30, 0}, {30, 0}, {20, 0}}, {{1, 0}, {2, 0}, {2, 0}}, "80", "5"},
     FreeStockCase{"FullyReservedRowAddsNothing", {{30, 30}, {20, 0}}, {{4, 4}}, "20", "0"},
     FreeStockCase{"NoStockRows", {}, {}, "NULL", "NULL"}),
     [](const auto& info) { return std::string(info.param.name); });

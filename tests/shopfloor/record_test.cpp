@@ -4,6 +4,7 @@
 #include "shopfloor/time_sheet.h"
 #include "tests/reference/other_user.h"
 #include "tests/shopfloor/shopfloor_fixture.h"
+#include "tests/support/stock_books.h"
 
 namespace velt {
 namespace {
@@ -95,12 +96,15 @@ TEST_F(RecordEntry, NewRecordTakesTheLinesNextOperationAndDoesItsBookkeeping) {
                     "UPDATE mnf_app.app_spec SET done=done+4 WHERE id=70",
                     "UPDATE mnf_proc_tech.tp_operation SET done=done+4 WHERE app_spec_id=70 and tp_id=201 and "
                     "operation_id=401",
-                    // 2.5 of sheet a piece, off every stock row of the sheet
-                    "UPDATE stk_stocks.stock SET reserve=reserve-10.0000, count=count-10.0000 WHERE id_ii=101",
+                    // 2.5 of sheet a piece, out of what the line holds reserved
+                    "select stk_stocks.consume('app_spec:70', '101'::numeric, '0'::numeric, '10.0000'::numeric, "
+                    "'shift', '" + id + "'::bigint, '70'::bigint)",
                     "delete from accounts_dep.person_temp where id_smena = " + id}));
     EXPECT_EQ(records(), Rows{"40 4.00/0 8h 1"});
     EXPECT_EQ(counters(), "4.00 2 | 401:4 402:0 403:0");
-    EXPECT_EQ(stock(), (Rows{"1:90.00/15.00", "2:40.00/15.00", "3:20.00/3.00"}));
+    // Only the row holding the line's reservation gives: the other warehouse keeps its sheet.
+    EXPECT_EQ(stock(), (Rows{"1:90.00/15.00", "2:50.00/0.00", "3:20.00/3.00"}));
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
     EXPECT_EQ(timeSheet(), Rows{"40|1|3|2026|d5=8"});
 }
 
@@ -144,8 +148,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordSave, ::testing::Values(
              "Количество изделий не может быть больше требуемого!", "0.00 2 | 401:0 402:0 403:0"},
     SaveCase{"DefectsAboveThePiecesAreRefused", {0, 0, 0, 0}, {.quantity = "3", .defects = "4"},
              "Брак не может быть больше количества!", "0.00 2 | 401:0 402:0 403:0"},
-    SaveCase{"DefectsUpToThePiecesAreSavedWithThem", {0, 0, 0, 0}, {.quantity = "3,5", .defects = "3"}, "",
-             "3.50 2 | 401:4 402:0 403:0", "40 3.50/3 8h 1"},
+    SaveCase{"DefectsUpToThePiecesAreSavedWithThem", {0, 0, 0, 0}, {.quantity = "3", .defects = "3"}, "",
+             "3.00 2 | 401:3 402:0 403:0", "40 3.00/3 8h 1"},
+    // Pieces are whole: the operation's counter holds pieces.
+    SaveCase{"FractionalPiecesAreRefused", {0, 0, 0, 0}, {.quantity = "2,5"},
+             "Количество изделий должно быть целым числом!", "0.00 2 | 401:0 402:0 403:0"},
     SaveCase{"LastPiecesOfTheLastOperationFinishTheLine", {6, 10, 10, 6}, {.quantity = "4"}, "",
              "10.00 3 | 401:10 402:10 403:10"},
     SaveCase{"LastPiecesOfAnEarlierOperationStartTheNext", {6, 10, 6, 0}, {.quantity = "4"}, "",
@@ -167,7 +174,7 @@ TEST_P(RecordPaint, IsWrittenOffByTheTrimmedUpperCaseCaption) {
     enter({.quantity = "4"}, [&] { EXPECT_EQ(trimmed(editor().DBText1.shownText()), trimmed(GetParam().caption)); });
     EXPECT_EQ(errors(), Rows{});
     // 0.3 of paint a piece; the sheet is written off at the first operation only
-    EXPECT_EQ(stock(), (Rows{"1:100.00/25.00", "2:50.00/25.00", GetParam().paint}));
+    EXPECT_EQ(stock(), (Rows{"1:100.00/25.00", "2:50.00/0.00", GetParam().paint}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Captions, RecordPaint, ::testing::Values(
