@@ -13,6 +13,7 @@
 #include "orders/request_actions.h"
 #include "supply/purchase_requests.h"
 #include "tests/reference/reference_fixture.h"
+#include "tests/support/stock_books.h"
 
 namespace velt {
 namespace {
@@ -166,10 +167,14 @@ protected:
     }
 };
 
+// Reserving for a line on definite stock rows.
+const char* const kReserveCall =
+    "select stk_stocks.reserve($1, $2::numeric, $3::numeric, $4::numeric, $5, $6, $7::bigint, $8::bigint)";
+
 const Table kUntouchedStock{{"1", "101", "40", "10"}, {"2", "101", "20", "0"}, {"3", "103", "10", "0"},
                             {"4", "102", "5", "0"},   {"5", "113", "10", "0"}};
 
-TEST_F(ProductionRequests, CoveredLineReservesMaterialAndPaintOnEveryStockRowOfThem) {
+TEST_F(ProductionRequests, CoveredLineReservesMaterialAndPaintForItselfOnDefiniteRows) {
     line(700, 106, "5", 0);
     line(701, 104, "4", 103);  // 10 of the sheet (50 free), 1,2 of the paint (10 free)
     line(702, 111, "3", 0);
@@ -188,7 +193,7 @@ TEST_F(ProductionRequests, CoveredLineReservesMaterialAndPaintOnEveryStockRowOfT
         EXPECT_EQ(f55().DBGridEh1.currentRow(), row);
         EXPECT_EQ(f55().app_spec.field("id").asInteger(), 701);
         EXPECT_EQ(shown(701, "Резерв"), "Да");
-        EXPECT_EQ(shown(701, "Склад ТМЦ"), "30");  // 20 and 10 free now
+        EXPECT_EQ(shown(701, "Склад ТМЦ"), "40");  // 20 free in each warehouse now
         EXPECT_EQ(shown(701, "Склад краска"), "8,8");
     });
     EXPECT_EQ(statementTexts(),
@@ -196,15 +201,22 @@ TEST_F(ProductionRequests, CoveredLineReservesMaterialAndPaintOnEveryStockRowOfT
                     std::string(kSpecOut) + "101, 0, 10, 80, now()::t_datetime, false, 501, 701)", sentAs(q::price_ral),
                     std::string(kSpecOut) + "103, 0, 1.2, 300, now()::t_datetime, false, 501, 701)",
                     "UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=701",
-                    "UPDATE stk_stocks.stock SET reserve=reserve+10 WHERE id_ii=101",
-                    "UPDATE stk_stocks.stock SET reserve=reserve+1.2 WHERE id_ii=103", kRegister}));
+                    kReserveCall, kReserveCall, kRegister}));
     EXPECT_EQ(statements[0].params, (ParamValues{"701"}));
     EXPECT_EQ(statements[1].params, (ParamValues{"101", "103"}));
+    EXPECT_EQ(statements[7].params,
+              (ParamValues{"app_spec:701", "101", "0", "10.0000", "material", "take", "701", "701"}));
+    EXPECT_EQ(statements[8].params,
+              (ParamValues{"app_spec:701", "103", "0", "1.2000", "material", "take", "701", "701"}));
     EXPECT_EQ(said(), Rows{});
     EXPECT_EQ(lineState(701), (Table{{"true", "1"}}));
     EXPECT_EQ(lineState(700), (Table{{"false", "0"}}));
-    EXPECT_EQ(reserves(), (Table{{"1", "101", "40", "20"}, {"2", "101", "20", "10"}, {"3", "103", "10", "1.2"},
+    // The sheet from the raw-materials warehouse only, where it lies free; the blanks'
+    // warehouse keeps its 20 free.
+    EXPECT_EQ(reserves(), (Table{{"1", "101", "40", "20"}, {"2", "101", "20", "0"}, {"3", "103", "10", "1.2"},
                                  {"4", "102", "5", "0"},   {"5", "113", "10", "0"}}));
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:701"), (Rows{"1:10.00", "3:1.20"}));
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
     EXPECT_EQ(issueRows(), (Table{{"101", "0", "10", "80", "false", "501", "701", "true"},
                                   {"103", "0", "1.2", "300", "false", "501", "701", "true"}}));
     EXPECT_EQ(followUps(), Rows{});
@@ -329,8 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         {std::string(kSpecOut) + "101, 0, 10, 80, now()::t_datetime, false, 501, 701)",
                          "UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=701",
-                         "UPDATE stk_stocks.stock SET reserve=reserve+10 WHERE id_ii=101",
-                         "UPDATE stk_stocks.stock SET reserve=reserve+0 WHERE id_ii=0"},
+                         "select stk_stocks.reserve('app_spec:701', '101'::numeric, '0'::numeric, "
+                         "'10.0000'::numeric, 'material', 'take', '701'::bigint, '701'::bigint)"},
                         {},
                         {},
                         true}),
@@ -502,8 +514,12 @@ TEST_F(ProductionRequests, LineTakenOrRemovedByAnotherUserAfterOpeningIsRefused)
     });
     EXPECT_EQ(writes(), Rows{});
     // Reserved once: by the other user.
-    EXPECT_EQ(reserves(), (Table{{"1", "101", "40", "20"}, {"2", "101", "20", "10"}, {"3", "103", "10", "1.2"},
+    // The sheet from the raw-materials warehouse only, where it lies free; the blanks'
+    // warehouse keeps its 20 free.
+    EXPECT_EQ(reserves(), (Table{{"1", "101", "40", "20"}, {"2", "101", "20", "0"}, {"3", "103", "10", "1.2"},
                                  {"4", "102", "5", "0"},   {"5", "113", "10", "0"}}));
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:701"), (Rows{"1:10.00", "3:1.20"}));
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
     EXPECT_EQ(issueRows().size(), 2u);
 }
 

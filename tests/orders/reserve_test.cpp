@@ -244,14 +244,15 @@ TEST_F(Reserve, CoveredLineIsReservedAndTheLinesComeBackAtTheirRecord) {
         EXPECT_EQ(f48().DBGridEh1.currentRow(), row);
         EXPECT_EQ(lines().field("id").asInteger(), 701);
         EXPECT_EQ(cell(f48().DBGridEh1, "Резерв"), "Да");
-        EXPECT_EQ(cell(f48().DBGridEh1, "Склад ТМЦ"), "30");  // 20 and 10 free now
+        EXPECT_EQ(cell(f48().DBGridEh1, "Склад ТМЦ"), "40");  // 20 free in each warehouse now
         EXPECT_TRUE(lines().isFiltered());
     });
     EXPECT_EQ(reopened(), Rows{"lines of the product"});
     EXPECT_EQ(said(), Rows{});
     EXPECT_EQ(lineState(701), (Table{{"true", "1"}}));
     EXPECT_EQ(lineState(702), (Table{{"false", "0"}}));
-    EXPECT_EQ(reserves(), (Table{{"1", "20"}, {"2", "10"}, {"3", "1.2"}, {"4", "0"}}));
+    // Held on the raw-materials warehouse's row alone.
+    EXPECT_EQ(reserves(), (Table{{"1", "20"}, {"2", "0"}, {"3", "1.2"}, {"4", "0"}}));
     EXPECT_EQ(db->value("select count(*) from stk_stocks.spec_out where id_app_spec = 701"), "2");
 }
 
@@ -296,7 +297,7 @@ TEST_F(Reserve, WorkOfAnotherUserAfterOpeningIsSeen) {
     });
     driver.messages.clear();
     inReserve(106, [&] {
-        EXPECT_EQ(cell(f48().DBGridEh1, "Склад ТМЦ"), "30");  // 20 and 10 free after Рама
+        EXPECT_EQ(cell(f48().DBGridEh1, "Склад ТМЦ"), "40");  // 20 and 20 free after Рама
         db->exec("update stk_stocks.stock set reserve = reserve + 28 where id_ii = 101");
         clearStatements();
         f48().Button1.click();
@@ -360,8 +361,10 @@ TEST_P(Differences, TakingLine701) {
 
 const Rows kReserveRama{issueRow("101, 0, 10, 80"), issueRow("103, 0, 1.2, 300"),
                         "UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=701",
-                        "UPDATE stk_stocks.stock SET reserve=reserve+10 WHERE id_ii=101",
-                        "UPDATE stk_stocks.stock SET reserve=reserve+1.2 WHERE id_ii=103"};
+                        "select stk_stocks.reserve('app_spec:701', '101'::numeric, '0'::numeric, '10.0000'::numeric, "
+                        "'material', 'take', '701'::bigint, '701'::bigint)",
+                        "select stk_stocks.reserve('app_spec:701', '103'::numeric, '0'::numeric, '1.2000'::numeric, "
+                        "'material', 'take', '701'::bigint, '701'::bigint)"};
 
 INSTANTIATE_TEST_SUITE_P(
     BothWindows, Differences,

@@ -104,6 +104,7 @@ TEST_F(StockActions, AcceptanceLocksReadsAndWritesInThisOrder) {
         "select id from stk_stocks.stock where id_ii = $1 for update",
         "select coalesce(sum(coalesce(count, 0) * coalesce(price, 0)), 0), coalesce(sum(coalesce(count, 0)), 0) "
         "from stk_stocks.stock where id_ii = $1",
+        "select stk_stocks.set_move_cause($1, $2::bigint, $3::bigint, $4)",
         "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(10, 101, 10, 4.2) ON CONFLICT "
         "(id_stock, id_ii, id_ral) DO UPDATE SET count = stock.count + EXCLUDED.count, price = EXCLUDED.price",
         "UPDATE stk_stocks.spec_in SET accept=true WHERE id=170",
@@ -112,6 +113,10 @@ TEST_F(StockActions, AcceptanceLocksReadsAndWritesInThisOrder) {
         "UPDATE cmn_inventory_items.inventory_items set cost_price = 4.2 WHERE id=101"}));
     EXPECT_EQ(stockOf(101), (Rows{{"10", "50", "4.2"}}));
     EXPECT_EQ(costPrice(101), "4.2");
+    // The stock row grew as a movement of the receipt line.
+    EXPECT_EQ(db->rows("select cause, id_doc::text, trim_scale(d_count)::text from stk_stocks.stock_move"
+                       " where cause = 'receipt'"),
+              (Rows{{"receipt", "170", "10"}}));
     EXPECT_EQ(db->value("select accept::text from stk_purchase.purchase_spec where id=210"), "true");
 
     // Accepted once, the line is left alone.
@@ -268,10 +273,38 @@ TEST_F(StockActions, DeletionsKeepWhatIsInStock) {
         "select 1 from stk_stocks.stock_in where id=$1 for update",
         "select id from stk_stocks.spec_in where id_stock_in = $1 for update",
         "select count(*) from stk_stocks.spec_in where id_stock_in = $1 and accept",
+        "UPDATE stk_purchase.purchase_spec SET state=1 WHERE id in (select si.id_purchase_spec from "
+        "stk_stocks.spec_in si where si.id_stock_in=160 and not coalesce(si.accept, false)) and state=2 and not "
+        "coalesce(accept, false)",
         "delete from stk_stocks.stock_in where id=160"}));
     // Its lines went with it.
     EXPECT_EQ(db->value("select count(*) from stk_stocks.spec_in where id_stock_in = 160"), "0");
     EXPECT_EQ(DeleteReceiptOrder(dm->ADO_DB, 160), Deletion::Gone);
+}
+
+// A purchase line taken into a receipt goes back to purchasing ("Закупка") when the receipt
+// line, or its whole order, is deleted before it went into stock; one received stays.
+TEST_F(StockActions, ADeletedReceiptLineReturnsItsPurchaseLineToPurchasing) {
+    struct Case {
+        const char* name;
+        std::function<Deletion(Connection&)> remove;
+    };
+    const Case cases[] = {
+        {"Line", [](Connection& c) { return DeleteReceiptLine(c, 170); }},
+        {"Order", [](Connection& c) { return DeleteReceiptOrder(c, 160); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // A second purchase line already received into the order stays in the warehouse state.
+        db->exec("insert into stk_purchase.purchase_spec(id, id_purchase_doc, id_gds, id_item, cnt, cnt_need,"
+                 " gds_price, state, accept) values (211, 200, 102, 102, 4, 4, 25, 2, true);"
+                 "update stk_stocks.spec_in set id_purchase_spec = 211 where id = 172");
+        EXPECT_EQ(c.remove(dm->ADO_DB), Deletion::Deleted);
+        EXPECT_EQ(db->rows("select id::text, state::text, accept::text from stk_purchase.purchase_spec order by id"),
+                  (Rows{{"210", "1", "false"}, {"211", "2", "true"}}));
+    }
 }
 
 } // namespace

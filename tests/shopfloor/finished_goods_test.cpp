@@ -533,7 +533,8 @@ TEST_F(FinishedGoods, AReceiptWritesTheseStatements) {
     EXPECT_EQ(r.skipped, std::vector<long long>{71});
     EXPECT_EQ(writes(), (Rows{
         "INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price, id_app_spec, accept) "
-        "VALUES(105, 200, 4, 4, 60, 72, true)",
+        "VALUES(105, 200, 4, 4, 60, 72, true) returning id",
+        "select stk_stocks.set_move_cause('fg_receipt', '300'::bigint, '72'::bigint, null)",
         "INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price, job_price, gds_price)VALUES(12, 105, 0, "
         "4, 14, 9.3333, 4.6667) ON CONFLICT (id_stock, id_ii, id_ral) DO UPDATE SET count = stock.count + EXCLUDED.count",
         "UPDATE stk_stocks.stock SET price=14, job_price=9.3333, gds_price=4.6667 WHERE id_ii=105 AND id_ral=0",
@@ -541,7 +542,8 @@ TEST_F(FinishedGoods, AReceiptWritesTheseStatements) {
         "UPDATE mnf_app.app_spec SET accept_stock=2, id_stock_in=200 where id=72",
         "UPDATE accounts_dep.smena SET ok='ok' where id_doc_item=72",
         "INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price, id_app_spec, accept) "
-        "VALUES(102, 200, 4, 10, 800, 70, true)",
+        "VALUES(102, 200, 4, 10, 800, 70, true) returning id",
+        "select stk_stocks.set_move_cause('fg_receipt', '301'::bigint, '70'::bigint, null)",
         "INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price, job_price, gds_price)VALUES(12, 102, "
         "104, 10, 80, 50, 30) ON CONFLICT (id_stock, id_ii, id_ral) DO UPDATE SET count = stock.count + "
         "EXCLUDED.count",

@@ -197,6 +197,89 @@ TEST_F(RecordEntry, AnEmptyQuantityIsABoxLeftUnfilled) {
     EXPECT_EQ(records(), Rows{});
 }
 
+// ---- Stock written off by a record ----
+
+// The line's 25 of sheet held on two warehouses' rows (15 and 10), each row also holding
+// another line's reservation: the cut writes off the line's own reservation only, from the
+// rows that hold it, and nothing of the other lines' or of rows it does not hold.
+TEST_F(RecordEntry, TheWriteOffTakesTheLinesReservationFromTheRowsHoldingIt) {
+    db->exec("select stk_stocks.reverse('take', 70, 'undo');"
+             "select stk_stocks.reserve('app_spec:98', 101, 0, 85, 'material', 'take', 98, 98);"
+             "select stk_stocks.reserve('app_spec:99', 101, 0, 40, 'material', 'take', 99, 99);"
+             "select stk_stocks.reserve('app_spec:70', 101, 0, 25, 'material', 'take', 70, 70);"
+             "select stk_stocks.reserve('app_spec:70', 104, 0, 3, 'material', 'take', 70, 70)");
+    ASSERT_EQ(test::reservationRows(*db, "app_spec:70"), (Rows{"1:15.00", "2:10.00", "3:3.00"}));
+    enter({.quantity = "10"}, [&] { editor().Button2.click(); });
+    EXPECT_EQ(errors(), Rows{});
+    EXPECT_EQ(stock(), (Rows{"1:85.00/85.00", "2:40.00/40.00", "3:20.00/3.00"}));
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:70"), Rows{"3:3.00"});
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:98"), Rows{"1:85.00"});
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:99"), Rows{"2:40.00"});
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
+}
+
+// The brigade's records each carry their part of what the record wrote off: deleting one
+// gives back its own part, and the books still agree.
+TEST_F(RecordEntry, TheBrigadeSplitDividesTheWriteOffWithThePieces) {
+    enter({.quantity = "9"}, [&] {
+        chooseWorker(editor().Button7, "Петров Иван Ильич");
+        chooseWorker(editor().Button7, "Сидорова Анна Ивановна");
+        editor().Button9.click();
+    });
+    ASSERT_EQ(records(), (Rows{"40 3.00/0 8h 1", "41 3.00/0 8h 1", "42 3.00/0 8h 1"}));
+    // 22.5 of sheet: 7.5 each.
+    Rows parts;
+    for (auto& r : db->rows("select s.w_id || ':' || (-sum(m.d_count))::numeric(15,2) from stk_stocks.stock_move m"
+                            " join accounts_dep.smena s on s.id = m.id_doc where m.cause = 'shift' and not exists"
+                            " (select 1 from stk_stocks.stock_move u where u.reverses = m.id)"
+                            " group by s.w_id order by s.w_id"))
+        parts.push_back(r[0]);
+    EXPECT_EQ(parts, (Rows{"40:7.50", "41:7.50", "42:7.50"}));
+    EXPECT_EQ(stock()[0], "1:77.50/2.50");
+    Transaction tx(forms->DataModule6->ADO_DB);
+    EXPECT_FALSE(deleteShiftRecord(forms->DataModule6->ADO_DB,
+                                   std::stoll(db->value("select id from accounts_dep.smena where w_id=41"))));
+    tx.commit();
+    EXPECT_EQ(stock()[0], "1:85.00/10.00");
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
+}
+
+// ---- Records the action refuses, whatever the screen held ----
+
+// Another master finished every operation of the line while the editor was open: a record of
+// no pieces has no operation to count at, and nothing is written.
+TEST_F(RecordEntry, ZeroPiecesWithNoOperationPendingAreRefused) {
+    inJournal([&] {
+        addRecord([&] {
+            fillIn({.quantity = "0"});
+            db->exec("update mnf_proc_tech.tp_operation set done=cnt where app_spec_id=70");
+            clearStatements();
+            editor().Button1.click();
+            EXPECT_TRUE(editor().Button1.isEnabled());
+            EXPECT_EQ(writes(), Rows{});
+        });
+    });
+    expectOnlyError(kNoPendingOperationMessage);
+    EXPECT_EQ(records(), Rows{});
+}
+
+TEST_F(RecordEntry, TheActionRefusesFractionsOfPieces) {
+    NewShiftRecord r;
+    r.workerId = 40;
+    r.itemId = 102;
+    r.requestId = 60;
+    r.requestLineId = kLine;
+    r.processId = 201;
+    r.operationId = 401;
+    r.date = day();
+    r.quantity = "2.5";
+    clearStatements();
+    EXPECT_EQ(saveNewShiftRecord(forms->DataModule6->ADO_DB, r).refusal.message, kFractionalPiecesMessage);
+    EXPECT_EQ(writes(), Rows{});
+    EXPECT_EQ(records(), Rows{});
+    EXPECT_EQ(counters(), "0.00 2 | 401:0 402:0 403:0");
+}
+
 // ---- The brigade of a saved record ----
 
 TEST_F(RecordEntry, BrigadeListsEachPersonOnceAndNeverTheWorkerAndExitEmptiesIt) {

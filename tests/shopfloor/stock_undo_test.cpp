@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
 
 #include "data/connection.h"
 #include "orders/line_works.h"
 #include "sales/shipping_actions.h"
+#include "shopfloor/finished_goods_actions.h"
 #include "shopfloor/shift_actions.h"
+#include "tests/reference/other_user.h"
 #include "tests/shopfloor/shopfloor_fixture.h"
 #include "tests/support/stock_books.h"
 
@@ -85,42 +88,42 @@ void PrintTo(const UndoCase& c, std::ostream* os) {
 class Undo : public StockUndo, public ::testing::WithParamInterface<UndoCase> {};
 
 TEST_P(Undo, GivesBackExactlyWhatWasDone) {
-    const UndoCase& c = GetParam();
+    const UndoCase& u = GetParam();
     Rows before = stock();
     ASSERT_EQ(before, (Rows{"1:100.00/25.00", "2:50.00/0.00", "3:20.00/3.00", "4:6.00/0.00", "5:8.00/0.00"}));
     long long doc = 0;
-    if (c.kind == Kind::ShippingRow) {
+    if (u.kind == Kind::ShippingRow) {
         // 10 held: the 6 of "Склад ГП" first, then 4 of "Склад заготовок".
         doc = put(10);
         ASSERT_EQ(test::reservationRows(*db, "spec_out:" + std::to_string(doc)), (Rows{"4:6.00", "5:4.00"}));
-        if (c.meanwhile == Meanwhile::RateChanged)
+        if (u.meanwhile == Meanwhile::RateChanged)
             db->exec("update stk_stocks.spec_out set cnt_gds=7 where id=" + std::to_string(doc));
-        if (c.meanwhile == Meanwhile::ReserveExceeded)
+        if (u.meanwhile == Meanwhile::ReserveExceeded)
             db->exec("update stk_stocks.spec_out set cnt_gds=12 where id=" + std::to_string(doc));
         Transaction tx(c());
         EXPECT_EQ(RemoveShippingRow(c(), doc, "."), RemoveOutcome::Removed);
         tx.commit();
     } else {
         // 3 of sheet a piece: 10 pieces take 30, more than the line's 25 reserved.
-        if (c.meanwhile == Meanwhile::ReserveExceeded) db->exec("update cmn_inventory_items.inventory_items set massa=3 where id=102");
-        doc = save(401, c.meanwhile == Meanwhile::ReserveExceeded ? "10" : "4");
+        if (u.meanwhile == Meanwhile::ReserveExceeded) db->exec("update cmn_inventory_items.inventory_items set massa=3 where id=102");
+        doc = save(401, u.meanwhile == Meanwhile::ReserveExceeded ? "10" : "4");
         save(402, "2");
-        if (c.meanwhile == Meanwhile::ReserveExceeded) {
+        if (u.meanwhile == Meanwhile::ReserveExceeded) {
             // What exceeded the reservation came off the count alone: no reserve below nothing.
             EXPECT_EQ(stock()[0], "1:70.00/0.00");
         }
         // The rate changes while the work is under way.
         db->exec("update cmn_inventory_items.inventory_items set massa=" +
-                 std::string(c.meanwhile == Meanwhile::Nothing ? "2.5" : "2") + " where id=102");
+                 std::string(u.meanwhile == Meanwhile::Nothing ? "2.5" : "2") + " where id=102");
         Transaction tx(c());
-        if (c.kind == Kind::Record) EXPECT_FALSE(deleteShiftRecord(c(), doc));
+        if (u.kind == Kind::Record) EXPECT_FALSE(deleteShiftRecord(c(), doc));
         else EXPECT_EQ(ClearLineWorks(c(), kLine), LineWorks::Cleared);
         tx.commit();
     }
     EXPECT_EQ(stock(), before);
     EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
     EXPECT_EQ(test::reservationRows(*db, "app_spec:70"), (Rows{"1:25.00", "3:3.00"}));
-    EXPECT_EQ(undone(doc), Rows{c.kind == Kind::Clearing ? "clear:1" : c.kind == Kind::Record ? "undo:1" : "undo:2"});
+    EXPECT_EQ(undone(doc), Rows{u.kind == Kind::Clearing ? "clear:1" : u.kind == Kind::Record ? "undo:1" : "undo:2"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,6 +169,116 @@ TEST_F(StockUndo, AHoldBeyondTheFreeStockIsRefusedWithNothingWritten) {
     EXPECT_EQ(stock(), before);
     EXPECT_EQ(db->value("select count(*) from stk_stocks.spec_out where id_stock_out=91"), "0");
     EXPECT_EQ(db->value("select shipped::numeric(15,2) from mnf_app.app_spec where id=71"), "0.00");
+}
+
+
+// ---- A line is received once ----
+
+// The line's last pieces are recorded, the record's brigade listed; before the master divides
+// the output, the storekeeper receives the line into "Склад ГП" at another workstation.
+class ReceivedLine : public StockUndo {
+protected:
+    void SetUp() override {
+        StockUndo::SetUp();
+        db->exec("update mnf_app.app_spec set done=6 where id=70;"
+                 "update mnf_proc_tech.tp_operation set done=case orderby when 3 then 6 else 10 end"
+                 " where app_spec_id=70;"
+                 "insert into stk_stocks.stock_in(id, date_in, id_accomp_doc, id_jur_pers, id_department) values"
+                 " (95, '2026-03-05', '0', 10, 13)");
+        storekeeper.connect(db->params("velt_test", "velt-test"));
+    }
+    // "Принять" and "Сохранить" of the finished-goods receipt, at the storekeeper's workstation.
+    void receive() {
+        ASSERT_EQ(MarkFinishedLine(storekeeper, kLine, true, "."), Marking::Done);
+        FinishedReceipt r = ReceiveFinishedGoods(storekeeper, 95, {kLine}, ".");
+        ASSERT_EQ(r.received, std::vector<long long>{kLine});
+    }
+    std::string received() {
+        return db->value("select state || ' ' || accept_stock || ' ' || done::numeric(15,2) from mnf_app.app_spec"
+                         " where id=70");
+    }
+    Connection storekeeper;
+};
+
+TEST_F(ReceivedLine, TheBrigadeSplitOfARecordEnteredBeforeTheReceiptIsRefused) {
+    inJournal([&] {
+        addRecord([&] {
+            fillIn({.quantity = "4"});
+            editor().Button1.click();
+            chooseWorker(editor().Button7, "Петров Иван Ильич");
+            receive();
+            editor().Button9.click();
+            EXPECT_FALSE(editor().isShowing());
+        });
+    });
+    expectOnlyError(kLineReceivedMessage);
+    // The record stays whole and received; nothing goes back to production.
+    EXPECT_EQ(records(), Rows{"40 4.00/0 8h 1"});
+    EXPECT_EQ(db->value("select string_agg(ok, ',') from accounts_dep.smena"), "ok");
+    EXPECT_EQ(received(), "3 2 10.00");
+    EXPECT_EQ(db->value("select count(*) from stk_stocks.spec_in where id_app_spec=70"), "1");
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
+}
+
+// Whoever loaded the line first: a record of a received line is neither added, changed nor
+// deleted by the actions, which check the locked line.
+TEST_F(ReceivedLine, TheActionsRefuseEveryChangeOfItsRecords) {
+    long long record = save(403, "4");
+    receive();
+    // A record left unreceived, as an older client may have left one.
+    db->exec("update accounts_dep.smena set ok='no' where id=" + std::to_string(record));
+    Rows before = records(), stockBefore = stock();
+    Connection& c = forms->DataModule6->ADO_DB;
+    {
+        Transaction tx(c);
+        EXPECT_EQ(deleteShiftRecord(c, record).message, kLineReceivedMessage);
+        ShiftRecordChange change;
+        change.shown = RowImage{"accounts_dep.smena", record, {}};
+        change.workerId = 41;
+        change.hours = 2;
+        EXPECT_EQ(changeShiftRecord(c, change).message, kLineReceivedMessage);
+        EXPECT_EQ(divideBetweenBrigade(c, record).message, kLineReceivedMessage);
+        tx.commit();
+    }
+    db->exec("update mnf_app.app_spec set state=2 where id=70");  // a stale editor's idea of the line
+    NewShiftRecord r;
+    r.workerId = 41;
+    r.itemId = 102;
+    r.requestId = 60;
+    r.requestLineId = kLine;
+    r.processId = 201;
+    r.operationId = 403;
+    r.date = day();
+    r.quantity = "0";
+    EXPECT_EQ(saveNewShiftRecord(c, r).refusal.message, kLineReceivedMessage);
+    EXPECT_EQ(records(), before);
+    EXPECT_EQ(stock(), stockBefore);
+}
+
+// The server refuses it too, to any login, and still lets the receipt close the records.
+TEST_F(ReceivedLine, TheServerRefusesAnyOtherWriteOfItsRecords) {
+    long long record = save(403, "4");
+    receive();
+    std::string id = std::to_string(record);
+    test::OtherUser master(*db);
+    for (const std::string& write : Rows
+         {"update accounts_dep.smena set time=2 where id=" + id, "delete from accounts_dep.smena where id=" + id,
+          "insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, ok, id_doc,"
+          " id_doc_item) values(41, 102, 403, 7.5, 1, 0, '2026-03-05', 1, 1, 'no', 60, 70)",
+          "select accounts_dep.divide_between_person(" + id + ")"}) {
+        if (write.rfind("select", 0) == 0)
+            db->exec("insert into accounts_dep.person_temp(id_smena, id_person) values (" + id + ", 41)");
+        try {
+            master.exec(write);
+            ADD_FAILURE() << "allowed: " << write;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(kLineReceivedMessage), std::string::npos) << e.what();
+        }
+        EXPECT_ANY_THROW(db->exec(write)) << "as administrator: " << write;
+    }
+    EXPECT_EQ(records(), Rows{"40 4.00/0 8h 1"});
+    // The receipt's own write: the records closed, nothing else changed.
+    EXPECT_NO_THROW(db->exec("update accounts_dep.smena set ok='ok' where id_doc_item=70"));
 }
 
 } // namespace
