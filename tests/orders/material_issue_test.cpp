@@ -109,6 +109,7 @@ protected:
                  "insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price,"
                  " master_id, state, accept) values (130, 120, 102, 4, 104, 101, 5000, 0, 0, 1, true),"
                  " (131, 120, 105, 5, 0, 106, 700, 0, 0, 1, true), (132, 120, 107, 2, 0, 101, 900, 0, 0, 1, true);"
+                 "select stk_stocks.set_move_cause('correction', null, null);"
                  "insert into stk_stocks.stock(id_stock, id_ii, count, reserve, price) values"
                  " (10, 101, 100, 12, 120.5), (11, 101, 5, 5, 120.5), (10, 104, 20, 1.2, 312.35), (10, 106, 50, 2, 80);"
                  "insert into stk_stocks.spec_out(id, id_gds, id_stock_out, cnt_gds, price, d_datetime, accept,"
@@ -234,7 +235,7 @@ TEST_P(ChooserRefusal, LeavesTheRowAsItIs) {
         pick("marka", "Лист 2 мм");
         chooseWarehouse([&] {
             chooser().DBLookupComboBox1.choose(c.entry);
-            if (*c.meanwhile) db->exec(c.meanwhile);
+            if (*c.meanwhile) db->exec(test::stockCorrection(c.meanwhile));
             clearStatements();
             chooser().Button1.click();
             open = chooser().isShowing();

@@ -68,6 +68,7 @@ protected:
                  "insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, price, id_app_spec, accept)"
                  " values (80, 105, 4, 10, 500, 70, true), (80, 102, 4, 4, 400, 71, true),"
                  " (80, 105, 4, 5, 250, 72, true);"
+                 "select stk_stocks.set_move_cause('correction', null, null);"
                  "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values"
                  " (11, 105, 0, 15, 0, 50), (11, 102, 104, 4, 0, 100);"
                  "insert into stk_stocks.stock_out(id, id_person, id_jur_pers, id_accomp_doc, date_out) values"
@@ -368,8 +369,8 @@ TEST_F(Shipping, TwoShippingRequestsCannotTogetherTakeMoreThanWasMade) {
 
 TEST_F(Shipping, TheWarehouseTicksRowsAndShipsALineDownToState5) {
     // Six brackets of line 70 on request 90, four on 91: everything made is on shipping requests.
-    db->exec("update mnf_app.app_spec set state=4, shipped=10 where id=70;"
-             "update stk_stocks.stock set reserve=10 where id_ii=105");
+    db->exec(test::stockCorrection("update mnf_app.app_spec set state=4, shipped=10 where id=70;"
+                                   "update stk_stocks.stock set reserve=10 where id_ii=105"));
     shippingRow(201, 90, 70, 105, 6, false, 0);
     shippingRow(202, 91, 70, 105, 4, false, 0);
     const int pickColumn = rows().DBGridEh1.columnByTitle("!");
@@ -404,8 +405,8 @@ TEST_F(Shipping, TheWarehouseTicksRowsAndShipsALineDownToState5) {
 }
 
 TEST_F(Shipping, AShippedRowCannotBeTickedShippedOrRemovedAgain) {
-    db->exec("update mnf_app.app_spec set state=5, shipped=10 where id=70;"
-             "update stk_stocks.stock set count=5 where id_ii=105");
+    db->exec(test::stockCorrection("update mnf_app.app_spec set state=5, shipped=10 where id=70;"
+                                   "update stk_stocks.stock set count=5 where id_ii=105"));
     shippingRow(201, 90, 70, 105, 10, true, 1);
     const int pickColumn = rows().DBGridEh1.columnByTitle("!");
     inRows(50, 90, [&] {
@@ -424,8 +425,8 @@ TEST_F(Shipping, AShippedRowCannotBeTickedShippedOrRemovedAgain) {
 }
 
 TEST_F(Shipping, ARowShippedWhileTheButtonWasPressedLateLeavesTheStockOnce) {
-    db->exec("update mnf_app.app_spec set state=4, shipped=10 where id=70;"
-             "update stk_stocks.stock set reserve=10 where id_ii=105");
+    db->exec(test::stockCorrection("update mnf_app.app_spec set state=4, shipped=10 where id=70;"
+                                   "update stk_stocks.stock set reserve=10 where id_ii=105"));
     shippingRow(201, 90, 70, 105, 10, true, 0);
     inRows(50, 90, [&] {
         // Another storekeeper ships the same row from his own screen.
@@ -470,16 +471,16 @@ TEST_F(Shipping, RemovingARowUndoesWhatPuttingItThereDid) {
         TearDown();
         SetUp();
         driver.messages.clear();
-        db->exec(std::string("update mnf_app.app_spec set state=4, shipped=") + (c.otherRow ? "10" : "6") +
-                 " where id=70; update stk_stocks.stock set reserve=" + (c.otherRow ? "10" : "6") +
-                 " where id_ii=105");
+        db->exec(test::stockCorrection(std::string("update mnf_app.app_spec set state=4, shipped=") +
+                                       (c.otherRow ? "10" : "6") + " where id=70; update stk_stocks.stock set reserve=" +
+                                       (c.otherRow ? "10" : "6") + " where id_ii=105"));
         shippingRow(201, 90, 70, 105, 6, true, 0);
         if (c.otherRow) shippingRow(202, 91, 70, 105, 4, false, 0);
         std::string meanwhile = c.meanwhile;
         driver.onMessage = [this, meanwhile, done = false](const ui::TestDriver::Message&) mutable {
             if (done || meanwhile.empty()) return;
             done = true;
-            db->exec(meanwhile);
+            db->exec(test::stockCorrection(meanwhile));
         };
         driver.answer(c.answer);
         inRows(32, 90, [&] {

@@ -68,6 +68,7 @@ protected:
                  " values (70, 60, 102, 10, 0, 104, 101, 1500, 2, true);"
                  "insert into mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, orderby, cnt, done) values"
                  " (70, 201, 401, 1, 10, 0), (70, 201, 402, 2, 10, 0), (70, 201, 403, 3, 10, 0);"
+                 "select stk_stocks.set_move_cause('correction', null, null);"
                  "insert into stk_stocks.stock(id, id_stock, id_ii, count, reserve, price) values"
                  " (1, 11, 101, 100, 25, 120), (2, 10, 101, 50, 25, 120), (3, 11, 104, 20, 3, 300)");
     }
