@@ -33,6 +33,9 @@ DECLARE
     -- emptied by the clean-database command besides the order path
     cleared      regclass[] := ARRAY['mnf_proc_tech.tp_operation', 'accounts_dep.smena',
                                      'accounts_dep.h_tabel', 'accounts_dep.person_temp'];
+    -- read by every group and written by nobody: the stock ledger, which its
+    -- trigger alone writes, and where it began
+    read_only    regclass[] := ARRAY['stk_stocks.stock_move', 'stk_stocks.ledger_start'];
     grantees     text := 'velt_user, velt_limited, velt_admin, sys';
     s            text;
     r            record;
@@ -81,12 +84,12 @@ BEGIN
                 EXECUTE format('GRANT USAGE, SELECT, UPDATE ON SEQUENCE %s TO velt_limited', r.rel);
             END IF;
         ELSE
-            IF r.rel = 'public.ver'::regclass THEN
+            IF r.rel = 'public.ver'::regclass OR r.rel = ANY (read_only) THEN
                 EXECUTE format('GRANT SELECT ON %s TO velt_user', r.rel);
             ELSE
                 EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO velt_user', r.rel);
             END IF;
-            IF on_path OR r.rel = ANY (order_tables) THEN
+            IF (on_path OR r.rel = ANY (order_tables)) AND NOT r.rel = ANY (read_only) THEN
                 EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO velt_limited', r.rel);
             ELSE
                 EXECUTE format('GRANT SELECT ON %s TO velt_limited', r.rel);
@@ -122,3 +125,30 @@ GRANT EXECUTE ON FUNCTION public.truncate_tables(text) TO velt_admin;
 -- the shift record editor's brigade split, out of the limited logins' reach
 GRANT EXECUTE ON FUNCTION accounts_dep.divide_between_person(integer) TO velt_user;
 GRANT EXECUTE ON FUNCTION public.raise_build_stamp(integer, integer) TO sys, velt_user, velt_limited;
+
+-- The stock ledger: a cause before any change of stock, and the routines the
+-- actions move stock with, for every group that works the order path.
+DO $$
+DECLARE
+    f regprocedure;
+BEGIN
+    FOREACH f IN ARRAY ARRAY[
+        'stk_stocks.set_move_cause(text, bigint, bigint, text)',
+        'stk_stocks.move_settings()',
+        'stk_stocks.restore_move_settings(text[])',
+        'stk_stocks.warehouse_rank(text, numeric)',
+        'stk_stocks.reservation_rows(text, numeric, numeric)',
+        'stk_stocks.reserve(text, numeric, numeric, numeric, text, text, bigint, bigint)',
+        'stk_stocks.consume(text, numeric, numeric, numeric, text, bigint, bigint)',
+        'stk_stocks.move_reservation(text, numeric, numeric, numeric, text, bigint, bigint)',
+        'stk_stocks.reverse(text, bigint, text)',
+        'stk_stocks.reservation_left(text, numeric, numeric)']::regprocedure[]
+    LOOP
+        EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC, velt_user, velt_limited, velt_admin, sys', f);
+        EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO velt_user, velt_limited', f);
+    END LOOP;
+    -- trigger functions only
+    REVOKE ALL ON FUNCTION stk_stocks.write_stock_move() FROM PUBLIC, velt_user, velt_limited, velt_admin, sys;
+    REVOKE ALL ON FUNCTION stk_stocks.keep_stock_move() FROM PUBLIC, velt_user, velt_limited, velt_admin, sys;
+END
+$$;

@@ -244,7 +244,7 @@ TEST_P(ChooserRefusal, LeavesTheRowAsItIs) {
         pick("marka", "Лист 2 мм");
         chooseWarehouse([&] {
             chooser().DBLookupComboBox1.choose(c.entry);
-            if (*c.meanwhile) db->exec(c.meanwhile);
+            if (*c.meanwhile) db->exec(test::stockCorrection(c.meanwhile));
             clearStatements();
             chooser().Button1.click();
             open = chooser().isShowing();

@@ -96,7 +96,8 @@ protected:
                  " (207, 'Наклейка', 112, 101), (208, 'Ограда', 114, 113)");
         // The sheet lies in both warehouses: 30 and 20 free, 50 in all; its second process
         // row in warehouse 11 carries the same price, as every receipt sets it.
-        db->exec("insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price) values"
+        db->exec("select stk_stocks.set_move_cause('correction', null, null);"
+                 "insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price) values"
                  " (1, 10, 101, 0, 40, 10, 80), (2, 11, 101, 0, 20, 0, 80), (3, 10, 103, 0, 10, 0, 300),"
                  " (4, 11, 102, 0, 5, 0, 95), (5, 10, 113, 0, 10, 0, 140)");
         db->exec("insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out) values"
@@ -254,7 +255,7 @@ class DoubleClick : public ProductionRequests, public ::testing::WithParamInterf
 TEST_P(DoubleClick, SendsItsStatementsAndSaysWhatHappened) {
     const DoubleClickCase& c = GetParam();
     line(701, c.product, c.cnt, c.paint);
-    if (*c.before) db->exec(c.before);
+    if (*c.before) db->exec(test::stockCorrection(c.before));
     Rows before = followUps();
     takeIntoWork(701);
     EXPECT_EQ(writes(), c.writes);
@@ -480,7 +481,7 @@ TEST_F(ProductionRequests, StockReservedByAnotherUserAfterOpeningIsSeen) {
     line(701, 104, "4", 103);
     inRegister([&] {
         EXPECT_EQ(shown(701, "Склад ТМЦ"), "50");
-        db->exec("update stk_stocks.stock set reserve = reserve + 28 where id_ii = 101");  // 2 and -8 free
+        db->exec(test::stockCorrection("update stk_stocks.stock set reserve = reserve + 28 where id_ii = 101"));  // 2 and -8 free
         pickLine(701);
         clearStatements();
         f55().DBGridEh1.dblClick();
@@ -609,7 +610,7 @@ TEST_F(ProductionRequests, ReserveWindowOptionsRaiseWholeNeedsAndNameTheirLists)
     EXPECT_EQ(reserve.afterReserve, RequestList::Lines);
     line(701, 104, "4", 103);   // sheet covered (10 of 50), paint short below
     line(702, 105, "20", 103);  // blanks short (8 of 5), paint covered
-    db->exec("update stk_stocks.stock set count = 1 where id_ii = 103");
+    db->exec(test::stockCorrection("update stk_stocks.stock set count = 1 where id_ii = 103"));
     Connection& c = forms->DataModule6->ADO_DB;
     auto steps = [](const TakeIntoWorkResult& r) {
         Rows out;

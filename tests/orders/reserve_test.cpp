@@ -80,7 +80,8 @@ protected:
                  " (201, 'Рама', 104, 101), (202, 'Кронштейн', 105, 102), (203, 'Полка', 106, 101),"
                  " (204, 'Заготовка', 102, 108), (205, 'Бак', 109, 101)");
         // The sheet lies in both warehouses: 30 and 20 free, 50 in all.
-        db->exec("insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price) values"
+        db->exec("select stk_stocks.set_move_cause('correction', null, null);"
+                 "insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price) values"
                  " (1, 10, 101, 0, 40, 10, 80), (2, 11, 101, 0, 20, 0, 80), (3, 10, 103, 0, 10, 0, 300),"
                  " (4, 11, 102, 0, 5, 0, 95)");
         db->exec("insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out) values"
@@ -298,7 +299,7 @@ TEST_F(Reserve, WorkOfAnotherUserAfterOpeningIsSeen) {
     driver.messages.clear();
     inReserve(106, [&] {
         EXPECT_EQ(cell(f48().DBGridEh1, "Склад ТМЦ"), "40");  // 20 and 20 free after Рама
-        db->exec("update stk_stocks.stock set reserve = reserve + 28 where id_ii = 101");
+        db->exec(test::stockCorrection("update stk_stocks.stock set reserve = reserve + 28 where id_ii = 101"));
         clearStatements();
         f48().Button1.click();
     });
@@ -335,7 +336,7 @@ class Differences : public Reserve, public ::testing::WithParamInterface<std::tu
 TEST_P(Differences, TakingLine701) {
     const auto& [c, window] = GetParam();
     line(701, c.product, c.cnt, c.paint);
-    if (*c.before) db->exec(c.before);
+    if (*c.before) db->exec(test::stockCorrection(c.before));
     if (window == Window::Register) {
         fromMenu(forms->Form1->N26, "TForm55", [&] {
             ASSERT_TRUE(f55().DBGridEh1.findRow("id", "701"));

@@ -58,8 +58,9 @@ class ReceiptPrices : public StockActions, public ::testing::WithParamInterface<
 TEST_P(ReceiptPrices, AreTheQuantityWeightedAverageOverEveryWarehouse) {
     const PriceCase& c = GetParam();
     if (*c.stock)
-        db->exec(std::string("insert into stk_stocks.stock(id_stock, id_ii, count, price) select w, 102, n, p from "
-                             "(values ") + c.stock + ") v(w, n, p)");
+        db->exec(test::stockCorrection(std::string("insert into stk_stocks.stock(id_stock, id_ii, count, price) "
+                                                   "select w, 102, n, p from (values ") +
+                                       c.stock + ") v(w, n, p)"));
     db->exec(std::string("insert into stk_stocks.spec_in(id, id_stock_in, id_gds, id_msm, cnt_gds, price) values "
                          "(190, 160, 102, 2, ") + c.quantity + ", " + c.price + ")");
     AcceptedReceipt r = accept(190);
@@ -147,12 +148,14 @@ TEST_F(StockActions, ALineEnteredByHandTouchesNoPurchaseLine) {
 
 TEST_F(StockActions, OneStockRowPerWarehouseItemAndPaint) {
     // The key holds for every writer: the same warehouse, item and paint once.
-    EXPECT_THROW(db->exec("insert into stk_stocks.stock(id_stock, id_ii, count, price) values (10, 101, 1, 1)"),
+    EXPECT_THROW(db->exec(test::stockCorrection(
+                     "insert into stk_stocks.stock(id_stock, id_ii, count, price) values (10, 101, 1, 1)")),
                  std::exception);
-    EXPECT_THROW(db->exec("update stk_stocks.stock set id_stock = 10, id_ii = 101 where id = 181"), std::exception);
+    EXPECT_THROW(db->exec(test::stockCorrection("update stk_stocks.stock set id_stock = 10, id_ii = 101 where id = 181")),
+                 std::exception);
     // A painted finished product is a row of its own, and so is another warehouse.
-    db->exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price) values (10, 101, 104, 1, 1),"
-             " (11, 101, 0, 1, 1)");
+    db->exec(test::stockCorrection("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price) values "
+                                   "(10, 101, 104, 1, 1), (11, 101, 0, 1, 1)"));
     EXPECT_EQ(db->value("select count(*) from stk_stocks.stock where id_ii = 101"), "3");
 }
 
@@ -238,7 +241,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoStorekeepers, ::testing::Values(
              "accepted", kItem102, "10:40@7 cost 7"},
     // A shift record takes 20 sheets while the receipt waits: the price is made from the 20 left.
     RaceCase{"StockTakenWhileTheReceiptWaits", "",
-             [](Connection& c) { c.run("UPDATE stk_stocks.stock SET count=count-20 WHERE id_stock=10 AND id_ii=101"); },
+             [](Connection& c) {
+                 c.run("select stk_stocks.set_move_cause('shift', null, null);"
+                       "UPDATE stk_stocks.stock SET count=count-20 WHERE id_stock=10 AND id_ii=101");
+             },
              [](Connection& c) { return outcome(AcceptReceiptLine(c, 170, ".").outcome); },
              "accepted",
              "select trim_scale(count) || '@' || trim_scale(price) || ' cost ' || (select trim_scale(cost_price) from "

@@ -443,9 +443,8 @@ TEST_F(Shipping, TheWarehouseTicksRowsAndShipsALineDownToState5) {
 }
 
 TEST_F(Shipping, AShippedRowCannotBeTickedShippedOrRemovedAgain) {
-    db->exec("update mnf_app.app_spec set state=5, shipped=10 where id=70;"
-             "select stk_stocks.set_move_cause('correction', null, null);"
-             "update stk_stocks.stock set count=5 where id_ii=105");
+    db->exec(test::stockCorrection("update mnf_app.app_spec set state=5, shipped=10 where id=70;"
+                                   "update stk_stocks.stock set count=5 where id_ii=105"));
     shippingRow(201, 90, 70, 105, 10, true, 1);
     const int pickColumn = rows().DBGridEh1.columnByTitle("!");
     inRows(50, 90, [&] {
@@ -517,7 +516,7 @@ TEST_F(Shipping, RemovingARowUndoesWhatPuttingItThereDid) {
         driver.onMessage = [this, meanwhile, done = false](const ui::TestDriver::Message&) mutable {
             if (done || meanwhile.empty()) return;
             done = true;
-            db->exec(meanwhile);
+            db->exec(test::stockCorrection(meanwhile));
         };
         driver.answer(c.answer);
         inRows(32, 90, [&] {

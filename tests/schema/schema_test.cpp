@@ -49,6 +49,7 @@ insert into mnf_operation.operation_type(id, s_caption, s_description) values (8
 insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values (90, 'ТП кронштейна', 71, 70);
 insert into mnf_operation.operation(id, id_type, id_state, price, id_inventory_items, id_proc_tech, orderby)
     values (100, 80, 0, 12.5, 71, 90, 1);
+select stk_stocks.set_move_cause('correction', null, null);
 insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values (11, 70, 0, 100, 20, 10);
 insert into stk_stocks.stock_in(id, date_in, id_jur_pers, id_department, id_accomp_doc)
     values (110, '2024-03-01', 50, 11, 'ТН-1');
@@ -378,6 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, ColumnDefaults, ::testing::Values(
                 "'15.04.2024')",
                 "mnf_app.app_doc", justNow("d_date") + " and id_app_doc = 0"},
     DefaultCase{"StockRowHasNothingReserved", {},
+                "select stk_stocks.set_move_cause('receipt', null, null); "
                 "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(11, 72, 25, 10)",
                 "stk_stocks.stock", "reserve = 0 and count - reserve = 25 and job_price = 0 and gds_price = 0"},
     DefaultCase{"ReceiptOrderGetsItsMoment", {},

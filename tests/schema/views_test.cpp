@@ -89,6 +89,7 @@ insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, done, id_ral, id_gds, p
     (10, 1, 3, 10, 3, 4, 1, 100, 5, 7, true, 2),
     (11, 2, 3, 4, 0, 0, 1, 0, 0, 0, false, 1),
     (12, 1, 6, 5, 0, 0, 0, 20, 0, 0, false, 0);
+select stk_stocks.set_move_cause('correction', null, null);
 insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values
     (2, 1, 0, 40, 10, 10), (3, 1, 0, 35, 5, 10),
     (2, 4, 0, 10, 0, 300), (3, 4, 0, 12, 2, 300),
@@ -155,9 +156,10 @@ class RegisterView : public test::DbTest {};
 TEST_F(RegisterView, OneRowPerLine) {
     db->exec(kRequests);
     // A second and third process and more stock rows must not multiply the lines.
-    db->exec("insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values "
-             "(7, 'ТП 7', 3, 2), (8, 'ТП 8', 6, 2), (9, 'ТП 9', 6, 1);"
-             "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (4, 1, 5, 0), (4, 2, 5, 0)");
+    db->exec(test::stockCorrection(
+        "insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values "
+        "(7, 'ТП 7', 3, 2), (8, 'ТП 8', 6, 2), (9, 'ТП 9', 6, 1);"
+        "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (4, 1, 5, 0), (4, 2, 5, 0)"));
     EXPECT_EQ(db->value("select count(*) from mnf_app.v_app_spec55"), "3");
     EXPECT_EQ(db->value("select string_agg(id::text, ',' order by id) from mnf_app.v_app_spec55"), "10,11,12");
 }
@@ -165,9 +167,10 @@ TEST_F(RegisterView, OneRowPerLine) {
 TEST_F(RegisterView, ProductWithSeveralProcessesTakesTheMaterialOfTheLowestProcessId) {
     db->exec(kRequests);
     // Entered after process 3, but with a lower id; another one with a higher id.
-    db->exec("insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values "
-             "(1, 'ТП из заготовки', 3, 2), (9, 'ТП 9', 3, 7);"
-             "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (3, 2, 15, 3)");
+    db->exec(test::stockCorrection(
+        "insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values "
+        "(1, 'ТП из заготовки', 3, 2), (9, 'ТП 9', 3, 7);"
+        "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (3, 2, 15, 3)"));
     auto r = db->rows("select id_gds, gds_s_caption, id_type_gds, stk_gds from mnf_app.v_app_spec55 where id = 10");
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (std::vector<std::string>{"2", "Заготовка Z", "1", "12.000000"}));
@@ -189,13 +192,16 @@ class FreeStock : public test::DbTest, public ::testing::WithParamInterface<Free
 TEST_P(FreeStock, SumsTheFreeQuantitiesOfEveryRow) {
     const auto& c = GetParam();
     db->exec(kRequests);
-    db->exec("delete from stk_stocks.stock where id_ii in (1, 4)");
+    // rows are emptied before they go: a row holding stock is never deleted
+    db->exec(test::stockCorrection("update stk_stocks.stock set count = 0, reserve = 0 where id_ii in (1, 4);"
+                                   "delete from stk_stocks.stock where id_ii in (1, 4)"));
     auto add = [&](int item, const std::vector<std::pair<int, int>>& rows) {
         int warehouse = 2;
         for (auto [count, reserve] : rows)
-            db->exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values (" +
-                     std::to_string(warehouse++) + ", " + std::to_string(item) + ", 0, " + std::to_string(count) +
-                     ", " + std::to_string(reserve) + ", 1)");
+            db->exec(test::stockCorrection(
+                "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values (" +
+                std::to_string(warehouse++) + ", " + std::to_string(item) + ", 0, " + std::to_string(count) + ", " +
+                std::to_string(reserve) + ", 1)"));
     };
     add(1, c.material);
     add(4, c.paint);

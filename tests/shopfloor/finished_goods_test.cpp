@@ -75,6 +75,7 @@ protected:
             "insert into stk_stocks.spec_in(id, id_stock_in, id_gds, id_msm, cnt_gds, price, accept, id_app_spec)"
             " values (210, 202, 105, 4, 2, 30, true, 75);"
             "update mnf_app.app_spec set id_stock_in=202 where id=75;"
+            "select stk_stocks.set_move_cause('correction', null, null);"
             "insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price, job_price, gds_price)"
             " values (20, 12, 105, 0, 2, 0, 12, 8, 4);"
             "select setval('stk_stocks.stocks_id_seq', 299);"
@@ -197,8 +198,9 @@ protected:
 // ---- The stock window ----
 
 TEST_F(FinishedGoods, TheMenuShowsWhatTheWarehousesOfFinishedGoodsAndBlanksHold) {
-    db->exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price, job_price, gds_price)"
-             " values (13, 102, 104, 5, 1, 80, 50, 30)");
+    db->exec(test::stockCorrection(
+        "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price, job_price, gds_price)"
+        " values (13, 102, 104, 5, 1, 80, 50, 30)"));
     EXPECT_TRUE(forms->Form1->N14.isEnabled());
     fromMenu([&] {
         TForm50& w = stockWindow();
@@ -481,8 +483,8 @@ class Receipts : public FinishedGoods, public ::testing::WithParamInterface<Rece
 TEST_P(Receipts, AverageOverTheRowsOfTheProductAndPaint) {
     const ReceiptCase& c = GetParam();
     if (*c.stock)
-        db->exec(std::string("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price, job_price, "
-                             "gds_price) values ") + c.stock);
+        db->exec(test::stockCorrection("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price, job_price, "
+                                       "gds_price) values " + std::string(c.stock)));
     ASSERT_EQ(mark(c.line), Marking::Done);
     FinishedReceipt r = receive(c.order, {c.line});
     EXPECT_EQ(r.outcome, FinishedReceipt::Outcome::Received);
