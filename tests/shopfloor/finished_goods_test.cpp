@@ -20,6 +20,7 @@
 #include "shopfloor/finished_receipt_order.h"
 #include "shopfloor/finished_receipts.h"
 #include "shopfloor/finished_stock.h"
+#include "shopfloor/shift_actions.h"
 #include "tests/shopfloor/shopfloor_fixture.h"
 #include "ui/application.h"
 
@@ -776,7 +777,8 @@ TEST_F(FinishedGoods, ARecordReceivedAfterTheJournalWasReadStays) {
         });
         journal().Button2.click();
     });
-    EXPECT_EQ(errors(), (Rows{kRowChangedMessage, kRowChangedMessage}));
+    // Both refused on the line, received now.
+    EXPECT_EQ(errors(), (Rows{kLineReceivedMessage, kLineReceivedMessage}));
     EXPECT_EQ(recordMarks(70), "ok ok ok");
     EXPECT_EQ(db->value("select string_agg(time::text, ' ' order by id) from accounts_dep.smena where id_doc_item=70"),
               "8 8 8");

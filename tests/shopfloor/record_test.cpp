@@ -435,7 +435,8 @@ TEST_F(RecordEntry, AnotherRecordSavedRightAfterTheInsertIsNotTakenForThisOne) {
     forms->DataModule6->ADO_DB.setStatementHook([&](const Statement& s) {
         bool afterInsert = !statements.empty() && statements.back().text.rfind("insert into accounts_dep.SMENA", 0) == 0;
         statements.push_back(s);
-        if (afterInsert && other == 0) other = insertRecord(42, 401, "1", 4);
+        // On another line: a record of this line would wait for the line this save holds.
+        if (afterInsert && other == 0) other = insertRecord(42, 401, "1", 4, 1, "2026-03-05", "no", 71);
     });
     std::string label;
     enter({}, [&] {

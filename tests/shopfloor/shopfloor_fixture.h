@@ -40,7 +40,7 @@ protected:
         AppTest::SetUp();
         db->exec("insert into cmn_department.department(id, s_caption, s_description, id_parent, type, s_type) values"
                  " (10, 'Цех №1', '', 0, -1, ''), (11, 'Склад сырья', '', 0, 2, 'Склад сырья'),"
-                 " (12, 'Склад сырья №2', '', 0, 2, 'Склад сырья');"
+                 " (19, 'Склад сырья №2', '', 0, 2, 'Склад сырья');"
                  "insert into hrms_staffpos.staffpos(id, s_caption, s_description, id_department) values"
                  " (20, 'Слесарь', '', 10);"
                  "insert into adm_role.roles(id, s_name, s_caption, b_active) values (30, 'worker', 'Рабочий', true);"
@@ -73,7 +73,7 @@ protected:
                  " (70, 201, 401, 1, 10, 0), (70, 201, 402, 2, 10, 0), (70, 201, 403, 3, 10, 0);"
                  "select stk_stocks.set_move_cause('correction', null, null);"
                  "insert into stk_stocks.stock(id, id_stock, id_ii, count, reserve, price) values"
-                 " (1, 11, 101, 100, 0, 120), (2, 12, 101, 50, 0, 120), (3, 11, 104, 20, 0, 300);"
+                 " (1, 11, 101, 100, 0, 120), (2, 19, 101, 50, 0, 120), (3, 11, 104, 20, 0, 300);"
                  "select stk_stocks.reserve('app_spec:70', 101, 0, 25, 'material', 'take', 70, 70);"
                  "select stk_stocks.reserve('app_spec:70', 104, 0, 3, 'material', 'take', 70, 70)");
     }
@@ -130,13 +130,13 @@ protected:
 
     // A record written straight into the table, as another client's editor leaves it.
     long long insertRecord(int worker, int operation, const std::string& pieces, int hours, int shift = 1,
-                           const std::string& date = "2026-03-05", const std::string& ok = "no") {
+                           const std::string& date = "2026-03-05", const std::string& ok = "no", int line = kLine) {
         return std::stoll(db->value(
             "insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok,"
             " prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(" +
             std::to_string(worker) + ", 102, " + std::to_string(operation) + ", 12.5, " + pieces + ", 0, '" + date +
             "', " + std::to_string(shift) + ", 0, " + std::to_string(hours) + ", now(), '" + ok +
-            "', 0, 60, 70, 0, 101, 0) returning id"));
+            "', 0, 60, " + std::to_string(line) + ", 0, 101, 0) returning id"));
     }
 
     // The time sheet, one text a row: "w_id|smena|month|year|" and the days that hold hours.

@@ -61,12 +61,18 @@ protected:
         tx.commit();
         return std::stoll(db->value("select max(id) from stk_stocks.spec_out where id_stock_out=90"));
     }
-    // Undone movements of a document: "cause:count".
-    Rows undone(long long doc) {
+    // The causes of the reversals of a document's movements, and "left" when a movement of it
+    // (`cause`) is not reversed.
+    Rows undone(const std::string& cause, long long doc) {
         Rows out;
-        for (auto& r : db->rows("select cause || ':' || count(*) from stk_stocks.stock_move where reverses is not null"
-                                " and id_doc=" + std::to_string(doc) + " group by cause order by cause"))
+        std::string d = std::to_string(doc);
+        for (auto& r : db->rows("select distinct u.cause from stk_stocks.stock_move u join stk_stocks.stock_move m"
+                                " on m.id = u.reverses where m.cause = '" + cause + "' and m.id_doc = " + d +
+                                " order by 1"))
             out.push_back(r[0]);
+        if (db->value("select count(*) from stk_stocks.stock_move m where m.cause = '" + cause + "' and m.id_doc = " +
+                      d + " and not exists (select 1 from stk_stocks.stock_move u where u.reverses = m.id)") != "0")
+            out.push_back("left");
         return out;
     }
 };
@@ -123,7 +129,8 @@ TEST_P(Undo, GivesBackExactlyWhatWasDone) {
     EXPECT_EQ(stock(), before);
     EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
     EXPECT_EQ(test::reservationRows(*db, "app_spec:70"), (Rows{"1:25.00", "3:3.00"}));
-    EXPECT_EQ(undone(doc), Rows{u.kind == Kind::Clearing ? "clear:1" : u.kind == Kind::Record ? "undo:1" : "undo:2"});
+    EXPECT_EQ(undone(u.kind == Kind::ShippingRow ? "hold" : "shift", doc),
+              Rows{u.kind == Kind::Clearing ? "clear" : "undo"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
