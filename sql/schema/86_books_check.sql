@@ -153,23 +153,16 @@ LANGUAGE sql STABLE AS $$
 
     -- ---- rows naming what is gone
     UNION ALL
-    SELECT 'orphans', format('Запись смены %s ссылается на строку заявки %s, которой нет', s.id, s.id_doc_item)
-      FROM accounts_dep.smena s
-     WHERE coalesce(s.id_doc_item, 0) <> 0
-       AND NOT EXISTS (SELECT 1 FROM mnf_app.app_spec l WHERE l.id = s.id_doc_item)
-    UNION ALL
-    SELECT 'orphans', format('Строка операций %s ссылается на строку заявки %s, которой нет', t.id, t.app_spec_id)
-      FROM mnf_proc_tech.tp_operation t
-     WHERE coalesce(t.app_spec_id, 0) <> 0
-       AND NOT EXISTS (SELECT 1 FROM mnf_app.app_spec l WHERE l.id = t.app_spec_id)
-    UNION ALL
-    SELECT 'orphans',
-           format('%s %s ссылается на строку заявки %s, которой нет',
-                  CASE WHEN coalesce(so.id_stock_out, 0) = 0 THEN 'Строка выдачи' ELSE 'Строка отгрузки' END,
-                  so.id, so.id_app_spec)
-      FROM stk_stocks.spec_out so
-     WHERE coalesce(so.id_app_spec, 0) <> 0
-       AND NOT EXISTS (SELECT 1 FROM mnf_app.app_spec l WHERE l.id = so.id_app_spec)
+    SELECT 'orphans', format('%s %s ссылается на строку заявки %s, которой нет', r.what, r.id, r.line)
+      FROM (SELECT 'Запись смены', s.id, s.id_doc_item FROM accounts_dep.smena s
+            UNION ALL
+            SELECT 'Строка операций', t.id, t.app_spec_id FROM mnf_proc_tech.tp_operation t
+            UNION ALL
+            SELECT CASE WHEN coalesce(so.id_stock_out, 0) = 0 THEN 'Строка выдачи' ELSE 'Строка отгрузки' END,
+                   so.id, so.id_app_spec
+              FROM stk_stocks.spec_out so) r(what, id, line)
+     WHERE coalesce(r.line, 0) <> 0
+       AND NOT EXISTS (SELECT 1 FROM mnf_app.app_spec l WHERE l.id = r.line)
     UNION ALL
     SELECT 'orphans', format('Строка приходного ордера %s ссылается на ордер %s, которого нет', sp.id, sp.id_stock_in)
       FROM stk_stocks.spec_in sp
