@@ -3,6 +3,7 @@
 #include "sales/shipping_requests.h"
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -755,6 +756,26 @@ TEST_F(FinishedGoods, AfterTheReceiptTheJournalNeitherChangesNorDeletesTheLinesR
     EXPECT_EQ(db->value("select count(*) from accounts_dep.smena"), "8");
 }
 
+// The editor was opened on a record before its line was received at another workstation.
+TEST_F(FinishedGoods, AChangeSavedAfterTheLineWasReceivedIsRefused) {
+    auto other = otherStorekeeper();
+    inJournal([&] {
+        ASSERT_TRUE(journal().DBGrid2.findRow("id_doc_item", "70"));
+        whenShown("TForm11", [&] {
+            editor().Edit6.replaceText("7");
+            MarkFinishedLine(*other, 70, true, ".");
+            ReceiveFinishedGoods(*other, 200, {70}, ".");
+            editor().Button1.click();
+            EXPECT_TRUE(editor().isShowing());
+            editor().Button2.click();
+        });
+        journal().Button2.click();
+    });
+    EXPECT_EQ(errors(), (Rows{kLineReceivedMessage}));
+    EXPECT_EQ(db->value("select string_agg(time::text, ' ' order by id) from accounts_dep.smena where id_doc_item=70"),
+              "8 8 8");
+}
+
 // The journal was read before the line was received at another workstation.
 TEST_F(FinishedGoods, ARecordReceivedAfterTheJournalWasReadStays) {
     auto other = otherStorekeeper();
@@ -765,20 +786,16 @@ TEST_F(FinishedGoods, ARecordReceivedAfterTheJournalWasReadStays) {
         ASSERT_EQ(g.cellText(g.currentRow(), 0), "Иванов Пётр Сергеевич");
         MarkFinishedLine(*other, 70, true, ".");
         ReceiveFinishedGoods(*other, 200, {70}, ".");
-        // A deletion is refused…
+        // A deletion is refused on the line, received now…
         driver.answer(ui::Answer::Yes);
         journal().Button3.click();
-        // … and so is a change, when saved.
+        // … and the list, read again, shows the record received: "Изменить" opens nothing.
         ASSERT_TRUE(g.findRow("id_doc_item", "70"));
-        whenShown("TForm11", [&] {
-            editor().Edit6.replaceText("7");
-            editor().Button1.click();
-            editor().Button2.click();
-        });
+        EXPECT_EQ(trimmed(journal().currentList().field("ok").asString()), "ok");
         journal().Button2.click();
     });
-    // Both refused on the line, received now.
-    EXPECT_EQ(errors(), (Rows{kLineReceivedMessage, kLineReceivedMessage}));
+    EXPECT_EQ(errors(), (Rows{kLineReceivedMessage}));
+    EXPECT_EQ(std::count(driver.shownForms.begin(), driver.shownForms.end(), "TForm11"), 0);
     EXPECT_EQ(recordMarks(70), "ok ok ok");
     EXPECT_EQ(db->value("select string_agg(time::text, ' ' order by id) from accounts_dep.smena where id_doc_item=70"),
               "8 8 8");
