@@ -37,6 +37,13 @@ insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) v
 insert into mnf_operation.operation(id, id_type, id_state, price, id_inventory_items, id_proc_tech, orderby)
     values (100, 80, 0, 12.5, 102, 90, 1), (101, 81, 0, 4, 102, 90, 2);
 insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out) values (120, 50, 40, '2024-03-10', '2024-03-15');
+-- the records first: once line 130 is received its records take no more changes
+insert into accounts_dep.smena(id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, time, ok, vvod, id_doc,
+                               id_doc_item) values
+    (230, '2024-03-05', 1, 40, 102, 100, 12.5, 10, 0, 8, 'ok', now(), 120, 130),
+    (231, '2024-03-06', 1, 40, 102, 101, 4, 6, 0, 4, 'ok', now(), 120, 130),
+    (232, '2024-03-06', 1, 40, 102, 101, 4, 4, 0, 3, 'ok', now(), 120, 130),
+    (233, '2024-03-06', 2, 40, 102, 100, 12.5, 2, 0, 2, 'no', now(), 120, 131);
 insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, done, shipped, id_ral, id_gds, price, accept, accept_stock,
                              state) values
     (130, 120, 102, 10, 10, 4, 104, 101, 100, true, 2, 4),
@@ -44,12 +51,6 @@ insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, done, shipped, id_ral, 
 insert into mnf_proc_tech.tp_operation(id, app_spec_id, tp_id, operation_id, orderby, cnt, done) values
     (140, 130, 90, 100, 1, 10, 10), (141, 130, 90, 101, 2, 10, 10),
     (142, 131, 90, 100, 1, 5, 2), (143, 131, 90, 101, 2, 5, 0);
-insert into accounts_dep.smena(id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, time, ok, vvod, id_doc,
-                               id_doc_item) values
-    (230, '2024-03-05', 1, 40, 102, 100, 12.5, 10, 0, 8, 'ok', now(), 120, 130),
-    (231, '2024-03-06', 1, 40, 102, 101, 4, 6, 0, 4, 'ok', now(), 120, 130),
-    (232, '2024-03-06', 1, 40, 102, 101, 4, 4, 0, 3, 'ok', now(), 120, 130),
-    (233, '2024-03-06', 2, 40, 102, 100, 12.5, 2, 0, 2, 'no', now(), 120, 131);
 insert into accounts_dep.h_tabel(w_id, smena, month, year, d5, d6) values (40, 1, 3, 2024, 8, 7);
 insert into accounts_dep.h_tabel(w_id, smena, month, year, d6) values (40, 2, 3, 2024, 2);
 

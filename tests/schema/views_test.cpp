@@ -330,7 +330,7 @@ TEST_F(CurrentProduction, OpensThroughTheWindowsQueryAsTheScreensRole) {
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.field("id_ii").asInteger(), 3);
     EXPECT_EQ(q.field("cnt_done").asFloat(), 11);
-    EXPECT_EQ(q.field("stk_gds").asFloat(), 30);
+    EXPECT_EQ(q.field("stk_gds").asFloat(), 60);  // 30 free in each of two warehouses
 }
 
 } // namespace
