@@ -131,7 +131,8 @@ void fillRegister(test::TestDatabase& db, int lines) {
             " from generate_series(1, 3) w on conflict (id) do nothing;"
             "insert into cmn_contractor.jur_person(id, s_caption) values (1, 'Заказчик') on conflict (id) do nothing;"
             "insert into cmn_contractor.person(id, s_caption) values (1, 'Менеджер') on conflict (id) do nothing");
-    db.exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price)"
+    db.exec("select stk_stocks.set_move_cause('correction', null, null);"
+            "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price)"
             " select 1 + (g - 1) / 2000, 1 + (g - 1) % 2000, 0, 100 + g % 50, g % 10, 10 from generate_series(1, 4000) g");
     db.exec("insert into mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)"
             " select 1, 1, date '2026-01-01', date '2026-02-01' from generate_series(1, " +

@@ -31,6 +31,7 @@ void fillDemand(test::TestDatabase& db, int lines) {
             " ral, ral_cons, id_msm, cost_price)"
             " select 500000 + p, 'Изделие ' || p, 0, 2, 0.5 + p % 4, 1, 0, 0, false, 0, 4, 50"
             " from generate_series(1, 50) p;"
+            "select stk_stocks.set_move_cause('correction', null, null);"
             "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price)"
             " select 1000 + w, 10000 + i, 0, 10 + i % 30, i % 3, 5 from generate_series(1, " + materials +
             ") i, generate_series(1, 2) w;"

@@ -32,7 +32,8 @@ void fillLines(test::TestDatabase& db, int lines) {
     db.exec("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds)"
             " select 'ТП ' || g, g, case when g <= 1500 then g - 1000 else 1001 + g % 200 end"
             " from generate_series(1001, 1800) g");
-    db.exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price)"
+    db.exec("select stk_stocks.set_move_cause('correction', null, null);"
+            "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price)"
             " select 1 + (g - 1) / 2000, 1 + g % 2000, 0, 1000 + g % 50, g % 10, 10 from generate_series(1, 4000) g");
     db.exec("insert into mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)"
             " select 1, 1, date '2026-01-01', date '2026-02-01' from generate_series(1, " + std::to_string(lines / 10) +

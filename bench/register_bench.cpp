@@ -32,7 +32,8 @@ void fillLines(test::TestDatabase& db, int lines) {
     db.exec("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds)"
             " select 'ТП ' || g, g, case when g <= 1200 then g - 1000 when g <= 1500 then g - 1000"
             " else 1001 + g % 200 end from generate_series(1001, 1800) g");
-    db.exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price)"
+    db.exec("select stk_stocks.set_move_cause('correction', null, null);"
+            "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price)"
             " select 1 + (g - 1) / 2000, 1 + (g - 1) % 2000, 0, 1000000 + g % 50, g % 10, 10"
             " from generate_series(1, 4000) g");  // one row per warehouse and item
     const std::string n = std::to_string(lines);

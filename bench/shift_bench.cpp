@@ -54,7 +54,8 @@ void fillPlant(test::TestDatabase& db) {
             " from generate_series(1, " + std::to_string(kLines) + ") g, generate_series(0, 2) k");
     db.exec("insert into cmn_department.department(id, s_caption, type) values (1, 'Склад сырья', 2),"
             " (2, 'Склад заготовок', 1)");
-    db.exec("insert into stk_stocks.stock(id_stock, id_ii, count, reserve, price)"
+    db.exec("select stk_stocks.set_move_cause('correction', null, null);"
+            "insert into stk_stocks.stock(id_stock, id_ii, count, reserve, price)"
             " values (1, 1051, 1e12, 1e12, 10), (2, 1051, 1e12, 1e12, 10), (1, 1052, 1e12, 1e12, 30)");
 }
 

@@ -28,6 +28,7 @@ void fillWarehouse(test::TestDatabase& db, int rows) {
             " ral, ral_cons, id_msm, cost_price)"
             " select 10000 + i, 'Материал ' || i, 0, 0, 0, 1, 0, 0, false, 0, 1, 5 from generate_series(1, " +
             items + ") i;"
+            "select stk_stocks.set_move_cause('correction', null, null);"
             "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price)"
             " select 1000 + w, 10000 + i, 0, 100 + i % 7, i % 3, 5 + w % 3"
             " from generate_series(1, " + items + ") i, generate_series(1, 10) w;"

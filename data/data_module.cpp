@@ -143,10 +143,8 @@ TDataModule6::TDataModule6()
                       "gds_need, ii1.marka as gds_s_caption, ii1.id as id_gds, ii1.id_type as id_type_gds,",
                       "case when ad.id_app_doc=0 then NULL else ad.id_app_doc end  as ad_id_app_doc, ad.d_mnf, ad.d_out, "
                       "ad.id_jur_person, ad.id_person, ad.id_app_spec, ",
-                      "(select sum(distinct s.count-s.reserve) as stk_gds from stk_stocks.stock s, mnf_proc_tech.proc_tech "
-                      "pt where s.id_ii = pt.id_gds and pt.id_inventory_items = ii.id),",
-                      "(select sum(distinct s.count-s.reserve) as stk_ral from stk_stocks.stock s, mnf_proc_tech.proc_tech "
-                      "pt where s.id_ii = as1.id_ral),",
+                      "(select sum(s.count-s.reserve) as stk_gds from stk_stocks.stock s where s.id_ii = ii1.id),",
+                      "(select sum(s.count-s.reserve) as stk_ral from stk_stocks.stock s where s.id_ii = as1.id_ral),",
                       "case when as1.accept then 'Да' else 'Нет' end as yesno,as1.accept, (ii.massa*as1.cnt)::t_money as "
                       "massa_gds, as1.id_ral,",
                       "case when as1.accept_stock=2 then 'Да' else 'Нет' end as yesno_stk,as1.accept_stock",

@@ -63,6 +63,8 @@ constexpr std::pair<std::string_view, std::string_view> kPlaces[] = {
     {"stk_stocks.spec_out", "выдача и отгрузка"},
     {"stk_stocks.stock", "складские остатки"},
     {"stk_stocks.stock_in", "приходные ордера"},
+    {"stk_stocks.ledger_start", "начало журнала движений"},
+    {"stk_stocks.stock_move", "движения ТМЦ"},
     {"stk_stocks.stock_out", "заявки на отгрузку"},
     {"stk_stocks.v_free_stock", "свободные остатки"},
 };

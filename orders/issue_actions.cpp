@@ -5,16 +5,23 @@
 #include "data/query.h"
 #include "data/row_access.h"
 #include "data/sql_compose.h"
+#include "data/stock_ledger.h"
 #include "data/values.h"
 
 namespace velt {
 
 namespace {
 
-// The paint issue rows of a line.
-const char* const kRalStk =
-    "SELECT so.id_stock, so.id_gds\n"
-    "FROM stk_stocks.spec_out so, mnf_app.app_spec as2 where so.id_gds = as2.id_ral and so.id_app_spec=:id_app_spec";
+// The issue rows of a line: how many of its material rows and of its paint rows have no
+// warehouse yet, and the cost of them all (price × quantity of each, material and paint).
+const char* const kLineRows =
+    "select count(*) filter (where not r.paint and r.id_stock = 0), "
+    "count(*) filter (where r.paint and r.id_stock = 0), coalesce(sum(r.cost), 0) "
+    "from (select coalesce(so.id_stock, 0) as id_stock, (so.price*so.cnt_gds)::t_money as cost, "
+    "coalesce(so.id_gds = as1.id_ral and as1.id_ral <> 0 or ii.id_type = 3, false) as paint "
+    "from stk_stocks.spec_out so join mnf_app.app_spec as1 on as1.id = so.id_app_spec "
+    "left join cmn_inventory_items.inventory_items ii on ii.id = so.id_gds "
+    "where so.id_app_spec = $1 and coalesce(so.id_stock_out, 0) = 0) r";
 
 // The operations of a line still in state 1, over every technological process of its product.
 const char* const kTpOperation =
@@ -23,12 +30,6 @@ const char* const kTpOperation =
     "mnf_operation.operation o, mnf_operation.operation_type ot\n"
     "where id_ii = ii.id and as1.state=1 and pt.id_inventory_items = ii.id and o.id_proc_tech = pt.id and o.id_type "
     "=ot.id and as1.id=:id_app_spec";
-
-// The cost of the line's paint.
-const char* const kRalPrice =
-    "SELECT (so.price*so.cnt_gds)::t_money as price, so.id_stock_out \n"
-    "FROM stk_stocks.spec_out so where so.id_gds = :ii_id and id_app_spec=:id_app_spec";
-
 
 std::string param(long long id) { return std::to_string(id); }
 
@@ -49,21 +50,32 @@ WarehouseChoice ChooseIssueWarehouse(Connection& connection, long long issueRowI
     // The row is locked before anything is decided: an issue of its line waits for this
     // choice, or this choice sees the row issued.
     auto row = queryRow(connection,
-                        "select so.id_gds, so.cnt_gds, so.accept, coalesce(so.id_stock_out, 0) "
+                        "select so.id_gds, so.cnt_gds, so.accept, coalesce(so.id_stock_out, 0), so.id_app_spec "
                         "from stk_stocks.spec_out so where so.id=$1 for update",
                         {param(issueRowId)});
     if (!row) throw StaleRowError(kRowDeletedMessage);
     if (rowFlag((*row)[2]) || rowInteger((*row)[3]) != 0) return WarehouseChoice::Unchanged;
     long long item = rowInteger((*row)[0]);
-    double quantity = rowNumber((*row)[1]);
+    long long lineId = rowInteger((*row)[4]);
 
-    // The warehouse's reserve of the item as it is now, held until the choice is committed.
-    auto stock = queryRow(connection,
-                          "select s.reserve from stk_stocks.stock s where s.id_stock=$1 and s.id_ii=$2 "
-                          "order by s.id for update",
-                          {param(warehouseId), param(item)});
-    double reserve = stock ? rowNumber((*stock)[0]) : 0;
-    if (quantity > reserve) return WarehouseChoice::NotEnoughStock;
+    // What the line holds of the item goes with the row to the chosen warehouse: the
+    // reservation's rows and the warehouse's are locked by the server routine, and it
+    // refuses when the warehouse cannot cover what must move there.
+    std::string reservation = stock_ledger::lineReservation(lineId);
+    if (stock_ledger::isPositive(stock_ledger::reservationLeft(connection, reservation, item, 0))) {
+        if (!stock_ledger::moveReservation(connection, reservation, item, 0, warehouseId, stock_ledger::kIssue,
+                                           issueRowId, lineId))
+            return WarehouseChoice::NotEnoughStock;
+    } else {
+        // A line reserved before the ledger holds no reservation of its own: the warehouse's
+        // reserve of the item must cover the row, as it always had to.
+        auto stock = queryRow(connection,
+                              "select s.reserve from stk_stocks.stock s where s.id_stock=$1 and s.id_ii=$2 "
+                              "order by s.id for update",
+                              {param(warehouseId), param(item)});
+        double reserve = stock ? rowNumber((*stock)[0]) : 0;
+        if (rowNumber((*row)[1]) > reserve) return WarehouseChoice::NotEnoughStock;
+    }
 
     Command cmd(connection, "cmd_all");
     cmd.setText("UPDATE stk_stocks.spec_out SET id_stock=" + SqlInt(warehouseId) + " WHERE id=" + SqlInt(issueRowId));
@@ -88,21 +100,18 @@ IssueOutcome IssueLine(Connection& connection, long long issueRowId, std::string
                    {param(lineId)});
 
     auto current = queryRow(connection,
-                            "select so.accept, so.id_stock, ii.id_nom, coalesce(so.id_stock_out, 0), "
-                            "so.price*so.cnt_gds::t_money as all_price_gds "
-                            "from stk_stocks.spec_out so left join cmn_inventory_items.inventory_items ii "
-                            "on ii.id = so.id_gds where so.id=$1",
+                            "select so.accept, coalesce(so.id_stock_out, 0) from stk_stocks.spec_out so where so.id=$1",
                             {param(issueRowId)});
     if (!current) throw StaleRowError(kRowDeletedMessage);
-    if (rowInteger((*current)[2]) == 7 || rowFlag((*current)[0]) || rowInteger((*current)[3]) != 0) return IssueOutcome::Unchanged;
-    if (rowInteger((*current)[1]) == 0) return IssueOutcome::NoWarehouse;
-    double materialCost = rowNumber((*current)[4]);
+    if (rowFlag((*current)[0]) || rowInteger((*current)[1]) != 0) return IssueOutcome::Unchanged;
 
-    Query ral_stk(connection, "ral_stk", kRalStk);
-    ral_stk.setParam("id_app_spec", lineId);
-    ral_stk.open();
-    if (paint > 0 && (ral_stk.isEmpty() || ral_stk.field("id_stock").asInteger() == 0))
-        return IssueOutcome::NoPaintWarehouse;
+    // The line's material and paint rows, whichever of them is current: a paint row is the
+    // line's paint, or an item of the paint type.
+    auto rows = queryRow(connection, kLineRows, {param(lineId)});
+    if (!rows) throw StaleRowError(kRowDeletedMessage);
+    if (rowInteger((*rows)[0]) != 0) return IssueOutcome::NoWarehouse;
+    if (paint > 0 && rowInteger((*rows)[1]) != 0) return IssueOutcome::NoPaintWarehouse;
+    std::string cost = formatNumberText((*rows)[2].value_or("0"));
 
     Query tp_operation(connection, "tp_operation", kTpOperation);
     tp_operation.setParam("id_app_spec", lineId);
@@ -123,17 +132,10 @@ IssueOutcome IssueLine(Connection& connection, long long issueRowId, std::string
         cmd.execute();
     }
 
-    Query ral_price(connection, "ral_price", kRalPrice);
-    long long paintItem = paint > 0 && !ral_stk.isEmpty() ? ral_stk.field("id_gds").asInteger() : 0;
-    ral_price.setParam("ii_id", paintItem);
-    ral_price.setParam("id_app_spec", lineId);
-    ral_price.open();
-    double paintCost = ral_price.isEmpty() ? 0 : ral_price.field("price").asFloat();
-
     cmd.setText("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=" + SqlInt(lineId));
     cmd.execute();
     cmd.setText("UPDATE mnf_app.app_spec SET state=2, gds_price=" +
-                NormalizeDecimal(FloatToStr(materialCost + paintCost), separator) + " WHERE id=" + SqlInt(lineId));
+                NormalizeDecimal(cost, separator) + " WHERE id=" + SqlInt(lineId));
     if (cmd.execute() == 0) throw StaleRowError(kRowDeletedMessage);
     return IssueOutcome::Issued;
 }

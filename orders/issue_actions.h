@@ -19,18 +19,21 @@ inline constexpr const char* kNoOperationsMessage = "Нет опреаций!";
 
 enum class WarehouseChoice {
     Chosen,          // the row now leaves from that warehouse
-    NotEnoughStock,  // the warehouse holds less of the item in reserve than the row's quantity
+    NotEnoughStock,  // the warehouse cannot take the line's reservation of the item
     Unchanged,       // the row was issued meanwhile (or is no issue row): nothing written
 };
 
-// Sets the warehouse an issue row leaves from, provided that warehouse's stock row of the
-// item holds at least the row's quantity in reserve.
+// Sets the warehouse an issue row leaves from. What the row's line holds reserved of the item
+// moves to that warehouse's stock row (released elsewhere, reserved there); refused when the
+// warehouse has no row of the item or its free stock does not cover what must move. A line
+// reserved before the movement ledger, which holds no reservation of its own, needs the
+// warehouse's reserve of the item to cover the row instead.
 WarehouseChoice ChooseIssueWarehouse(Connection& connection, long long issueRowId, long long warehouseId);
 
 enum class IssueOutcome {
     Issued,            // operation rows laid out, issue rows issued, line in state 2
-    Unchanged,         // already issued, or an item of group 7: nothing written, nothing said
-    NoWarehouse,       // the row has no warehouse yet
+    Unchanged,         // already issued: nothing written, nothing said
+    NoWarehouse,       // a material row of the line has no warehouse yet
     NoPaintWarehouse,  // the line's paint row has no warehouse yet
     NoOperations,      // the product has no operation, or the line is no longer in state 1
 };
@@ -40,8 +43,10 @@ const char* refusalText(IssueOutcome outcome);
 
 // Issues the line of an issue row: lays out the line's operation rows from the technological
 // processes of its product, marks every issue row of the line issued and moves the line to
-// state 2 with the cost of the row and of the line's paint as `gds_price`. Amounts are
-// written with the database's decimal separator.
+// state 2 with the cost of its material and of its paint (price × quantity of each issue row)
+// as `gds_price`, whether the row given is the material's or the paint's. A paint row is the
+// line's paint or an item of the paint type (3). Amounts are written with the database's
+// decimal separator.
 IssueOutcome IssueLine(Connection& connection, long long issueRowId, std::string_view decimalSeparator);
 
 } // namespace velt

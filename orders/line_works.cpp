@@ -7,6 +7,7 @@
 
 #include "data/row_access.h"
 #include "data/sql_compose.h"
+#include "data/stock_ledger.h"
 #include "shopfloor/shift_actions.h"
 
 namespace velt {
@@ -20,13 +21,14 @@ LineWorks ClearLineWorks(Connection& connection, long long lineId) {
     long long received = std::atoll((*line)[1]->c_str());
     if ((state != 2 && state != 3) || received == 2) return LineWorks::Unchanged;
 
-    // One record at a time through the same undo as the journal's delete, so exactly what each
-    // record wrote off comes back and each worker's day is repaired.
+    // One record at a time through the same undo as the journal's delete: exactly the movements
+    // each record caused are reversed (as a clearing of its works), whatever rates changed
+    // since, and each worker's day is repaired.
     ResultPtr records = connection.run(
         "select id from accounts_dep.smena where id_doc_item=$1 order by id for update", {std::to_string(lineId)});
     std::vector<long long> ids;
     for (int i = 0; i < PQntuples(records.get()); ++i) ids.push_back(std::atoll(PQgetvalue(records.get(), i, 0)));
-    for (long long id : ids) deleteShiftRecord(connection, id);
+    for (long long id : ids) deleteShiftRecord(connection, id, stock_ledger::kClear);
 
     std::string line_ = SqlInt(lineId);
     connection.run("UPDATE mnf_proc_tech.tp_operation SET done=0 WHERE app_spec_id=" + line_);

@@ -10,7 +10,7 @@ enum class LineWorks {
 
 // Clears the works of a request line in production or finished and not yet received into
 // the finished-goods warehouse: every shift record of the line is deleted with its bookkeeping
-// undone (the material and paint it wrote off back to stock, its worker's day of the time
+// undone (exactly the stock movements it caused reversed as a clearing, its worker's day of the time
 // sheet repaired), every operation row of the line, in all its processes, starts over at 0,
 // and the line goes back to production with nothing done and no mark for a receipt. Decided
 // on the line as it is now, under its lock.

@@ -49,7 +49,8 @@ void TForm47::DBGridEh1CellButtonClick() {
 void TForm47::Button1Click() {
     Query& so = dm().spec_out;
     if (!so.isActive() || so.isEmpty()) return;
-    if (so.field("id_nom").asInteger() == 7 || so.field("accept").asInteger() != 0) return;
+    // From the material row or from the paint row alike: the action costs the line by both.
+    if (so.field("accept").asInteger() != 0) return;
     int rec = so.recNo();
     // Everything the issue depends on is read again, under lock, by the action.
     IssueOutcome outcome = IssueLine(dm().ADO_DB, so.field("id").asInteger(), dm().DbDecimalSeparator);

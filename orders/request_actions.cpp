@@ -5,6 +5,7 @@
 #include "data/query.h"
 #include "data/row_access.h"
 #include "data/sql_compose.h"
+#include "data/stock_ledger.h"
 #include "data/values.h"
 
 namespace velt {
@@ -71,6 +72,7 @@ struct Line {
     std::optional<long long> idGds;  // none: the product has no technological process
     long long idTypeGds = 0;
     std::string gdsNeedText, ralNeedText;  // shown form, as the register shows them
+    std::string gdsNeedSql = "0", ralNeedSql = "0";  // as the server wrote them
     long long gdsNeed = 0, ralNeed = 0;    // millionths
     long long idJurPerson = 0, idPerson = 0;
     std::string dMnf, dOut;  // dd.mm.yyyy
@@ -102,6 +104,8 @@ Line lockLine(Connection& c, long long lineId) {
     l.idRal = integerOf(r[3]);
     l.gdsNeedText = numberOf(r[4]);
     l.ralNeedText = numberOf(r[5]);
+    l.gdsNeedSql = r[4].value_or("0");
+    l.ralNeedSql = r[5].value_or("0");
     l.gdsNeed = parseMillionths(l.gdsNeedText);
     l.ralNeed = parseMillionths(l.ralNeedText);
     if (r[6]) l.idGds = integerOf(r[6]);
@@ -114,6 +118,7 @@ Line lockLine(Connection& c, long long lineId) {
     if (l.idRal == 0) {
         l.ralNeed = 0;
         l.ralNeedText = "0";
+        l.ralNeedSql = "0";
     }
     return l;
 }
@@ -185,11 +190,17 @@ private:
                  SqlInt(l.idAppDoc) + ", " + SqlInt(l.id) + ")");
         }
         executeChanging(c_, "UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=" + SqlInt(l.id));
-        // Every stock row of the item, in whatever warehouse, takes the whole need.
-        send("UPDATE stk_stocks.stock SET reserve=reserve+" + decimal(l.gdsNeedText) +
-             " WHERE id_ii=" + SqlInt(l.idGds.value_or(0)));
-        send("UPDATE stk_stocks.stock SET reserve=reserve+" + decimal(l.ralNeedText) + " WHERE id_ii=" +
-             SqlInt(l.idRal));
+        // The need is held for this line on definite rows; the stock rows were read under lock
+        // above, so what was found free is still free.
+        std::string reservation = stock_ledger::lineReservation(l.id);
+        std::string shortMaterial = stock_ledger::reserve(c_, reservation, l.idGds.value_or(0), 0, l.gdsNeedSql,
+                                                          stock_ledger::kMaterialOrder, stock_ledger::kTake, l.id, l.id);
+        std::string shortPaint = "0";
+        if (l.idRal > 0)
+            shortPaint = stock_ledger::reserve(c_, reservation, l.idRal, 0, l.ralNeedSql, stock_ledger::kMaterialOrder,
+                                               stock_ledger::kTake, l.id, l.id);
+        if (stock_ledger::isPositive(shortMaterial) || stock_ledger::isPositive(shortPaint))
+            throw DbError(kStockShortMessage, "P0001");
         result_.reserved = true;
         result_.steps.push_back({o_.afterReserve, {}, false});
     }

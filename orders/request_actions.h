@@ -43,10 +43,10 @@ inline constexpr const char* lockLine =
 
 // The stock rows of the material ($1) and of the paint ($2), locked in one order so that
 // two lines sharing an item wait for each other instead of deadlocking; the free stock of
-// each is the sum of the distinct free quantities of its rows.
+// each is the sum of the free quantities of its rows, in whatever warehouse.
 inline constexpr const char* lockStock =
-    "select sum(distinct free) filter (where id_ii = $1) as stk_gds,"
-    " sum(distinct free) filter (where id_ii = $2) as stk_ral"
+    "select sum(free) filter (where id_ii = $1) as stk_gds,"
+    " sum(free) filter (where id_ii = $2) as stk_ral"
     " from (select s.id_ii, s.count - s.reserve as free from stk_stocks.stock s"
     " where s.id_ii = $1 or s.id_ii = $2 order by s.id for update) locked";
 
@@ -69,6 +69,8 @@ inline constexpr const char* kPaintPurchaseExists = "Заявка на заку�
 inline constexpr const char* kBlanksCreated = "Создана заявка на производство заготовок";
 inline constexpr const char* kMaterialPurchaseCreated = "Создана заявка на закупку МТР";
 inline constexpr const char* kPaintPurchaseCreated = "Создана заявка на закупку краски";
+// Free stock found under lock could not be held after all: never expected, and nothing stays.
+inline constexpr const char* kStockShortMessage = "Недостаточно свободного остатка ТМЦ для резерва.";
 } // namespace request_messages
 
 // A list the calling window re-opens after a step of the action.
@@ -128,8 +130,9 @@ struct TakeIntoWorkResult {
 // stock rows of its material and paint are locked first, and every decision is made on
 // what they hold now: a line taken by someone else meanwhile is refused, and the free
 // stock is that of the moment, so two lines never reserve together more than is free.
-// Covered: issue rows, the reserve on every stock row of the material and of the paint,
-// the line in state 1. Not covered: a request for blanks or purchase requests. A line
+// Covered: issue rows, the material and the paint reserved for the line on definite stock
+// rows (raw materials first, the largest free quantity first, split where one row does not
+// cover), the line in state 1. Not covered: a request for blanks or purchase requests. A line
 // without paint (id_ral 0) has no paint need. Decimals are written with `separator`.
 // A line that is gone raises StaleRowError.
 TakeIntoWorkResult TakeIntoWork(Connection& connection, const TakeIntoWorkOptions& options, long long lineId,

@@ -2,6 +2,7 @@
 
 #include "data/row_access.h"
 #include "data/sql_compose.h"
+#include "data/stock_ledger.h"
 #include "data/values.h"
 
 namespace velt {
@@ -18,6 +19,15 @@ long long integerOf(const std::optional<std::string>& text) { return (long long)
 // A number the server sent, as a composed statement carries it.
 std::string sqlNumber(const std::optional<std::string>& serverText, std::string_view separator) {
     return NormalizeDecimal(formatNumberText(serverText.value_or("0")), separator);
+}
+
+// The purchase lines that the receipt lines chosen by `where` (over spec_in si) were taken
+// from go back to purchasing, the state they had before; a purchase line already received
+// stays where it is.
+void returnToPurchasing(Connection& connection, const std::string& where) {
+    connection.run("UPDATE stk_purchase.purchase_spec SET state=1 WHERE id in (select si.id_purchase_spec from "
+                   "stk_stocks.spec_in si where " + where + " and not coalesce(si.accept, false)) "
+                   "and state=2 and not coalesce(accept, false)");
 }
 
 } // namespace
@@ -79,7 +89,8 @@ AcceptedReceipt AcceptReceiptLine(Connection& connection, long long lineId, std:
     if (newPrice) {
         priceText = NormalizeDecimal(FloatToStr(*newPrice), decimalSeparator);
         // One row per warehouse, item and paint: a receipt that finds another's new row
-        // adds to it.
+        // adds to it, as a movement of this receipt line.
+        stock_ledger::setCause(connection, stock_ledger::kReceipt, lineId, std::nullopt);
         connection.run("INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(" + SqlInt(warehouse) +
                        ", " + SqlInt(item) + ", " + sqlNumber(l[2], decimalSeparator) + ", " + priceText +
                        ") ON CONFLICT (id_stock, id_ii, id_ral) DO UPDATE SET count = stock.count + "
@@ -117,6 +128,7 @@ Deletion DeleteReceiptOrder(Connection& connection, long long orderId) {
         tx.commit();
         return Deletion::Refused;
     }
+    returnToPurchasing(connection, "si.id_stock_in=" + SqlInt(orderId));
     executeChanging(connection, "delete from stk_stocks.stock_in where id=" + SqlInt(orderId));
     tx.commit();
     return Deletion::Deleted;
@@ -134,6 +146,7 @@ Deletion DeleteReceiptLine(Connection& connection, long long lineId) {
         tx.commit();
         return Deletion::Refused;
     }
+    returnToPurchasing(connection, "si.id=" + SqlInt(lineId));
     executeChanging(connection, "delete from stk_stocks.spec_in where id=" + SqlInt(lineId));
     tx.commit();
     return Deletion::Deleted;

@@ -44,10 +44,12 @@ enum class Deletion {
     Gone,     // somebody deleted it before
 };
 
-// Deletes a receipt order with its lines, unless one of its lines is accepted.
+// Deletes a receipt order with its lines, unless one of its lines is accepted. The purchase
+// lines its lines were taken from go back to purchasing ("Закупка").
 Deletion DeleteReceiptOrder(Connection& connection, long long orderId);
 
-// Deletes a receipt line, unless it is accepted.
+// Deletes a receipt line, unless it is accepted; the purchase line it was taken from goes back
+// to purchasing ("Закупка").
 Deletion DeleteReceiptLine(Connection& connection, long long lineId);
 
 } // namespace velt

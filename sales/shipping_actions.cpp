@@ -5,6 +5,7 @@
 #include "data/query.h"
 #include "data/row_access.h"
 #include "data/sql_compose.h"
+#include "data/stock_ledger.h"
 #include "data/values.h"
 
 namespace velt {
@@ -116,18 +117,29 @@ PutOutcome PutOnShippingRequest(Connection& connection, long long shippingReques
     if (!ready || quantity > line.left + kEpsilon) return PutOutcome::TooMuch;
 
     std::string q = NormalizeDecimal(FloatToStr(quantity), separator);
+    std::string exact = NormalizeDecimal(FloatToStr(quantity), ".");
+    // The product in its paint must lie free somewhere, read on its stock rows under lock: the
+    // hold is made on definite rows, and what is held for another shipment is not free.
+    auto free = queryValue(connection,
+                           "select coalesce(sum(greatest(coalesce(count, 0) - coalesce(reserve, 0), 0)), 0) >= "
+                           "$3::numeric from (select count, reserve from stk_stocks.stock where id_ii=$1 and "
+                           "id_ral=$2 order by id for update) held",
+                           {param(line.item), param(line.paint), exact}, "свободный остаток продукции");
+    if (!rowFlag(free)) return PutOutcome::NotEnoughStock;
+
+    long long rowId = insertReturningId(
+        connection, "INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, id_app_spec, id_app_doc, "
+                    "id_stock)VALUES(" +
+                        SqlInt(line.item) + ", " + SqlInt(shippingRequestId) + ", " + q + ", " +
+                        NormalizeDecimal(line.price, separator) + ", " + SqlInt(line.id) + ", " +
+                        SqlInt(line.document) + ", " + SqlInt(line.customer) + ")");
     Command cmd(connection, "cmd_all");
-    cmd.setText("INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, id_app_spec, id_app_doc, "
-                "id_stock)VALUES(" +
-                SqlInt(line.item) + ", " + SqlInt(shippingRequestId) + ", " + q + ", " +
-                NormalizeDecimal(line.price, separator) + ", " + SqlInt(line.id) + ", " + SqlInt(line.document) +
-                ", " + SqlInt(line.customer) + ")");
-    cmd.execute();
     cmd.setText("UPDATE mnf_app.app_spec SET state=4, shipped=shipped+" + q + " WHERE id=" + SqlInt(line.id));
     cmd.execute();
-    cmd.setText("UPDATE stk_stocks.stock SET reserve=reserve+" + q + " where id_ii=" + SqlInt(line.item) +
-                " and id_ral=" + SqlInt(line.paint));
-    cmd.execute();
+    // Held for this row, in the finished-goods warehouse first.
+    std::string left = stock_ledger::reserve(connection, stock_ledger::holdReservation(rowId), line.item, line.paint,
+                                             exact, stock_ledger::kGoodsOrder, stock_ledger::kHold, rowId, line.id);
+    if (stock_ledger::isPositive(left)) throw DbError(kNotEnoughGoodsMessage, "P0001");
     return PutOutcome::Put;
 }
 
@@ -161,10 +173,9 @@ ShipOutcome ShipRow(Connection& connection, long long rowId, std::string_view de
     }
     cmd.setText("UPDATE stk_stocks.spec_out SET so_state=1 where id=" + SqlInt(row.id));
     cmd.execute();
-    std::string q = NormalizeDecimal(row.quantity, separator);
-    cmd.setText("UPDATE stk_stocks.stock SET count=count-" + q + ", reserve=reserve-" + q +
-                " where id_ii=" + SqlInt(row.item) + " and id_ral=" + SqlInt(line.paint));
-    cmd.execute();
+    // Exactly what was held for the row leaves the stock, from the rows that hold it.
+    stock_ledger::consume(connection, stock_ledger::holdReservation(row.id), row.item, line.paint,
+                          NormalizeDecimal(row.quantity, "."), stock_ledger::kShip, row.id, line.id);
     return ShipOutcome::Shipped;
 }
 
@@ -179,9 +190,8 @@ RemoveOutcome RemoveShippingRow(Connection& connection, long long rowId, std::st
     cmd.execute();
     cmd.setText("UPDATE mnf_app.app_spec SET shipped=shipped-" + q + " WHERE id=" + SqlInt(line.id));
     cmd.execute();
-    cmd.setText("UPDATE stk_stocks.stock SET reserve=reserve-" + q + " where id_ii=" + SqlInt(row.item) +
-                " and id_ral=" + SqlInt(line.paint));
-    cmd.execute();
+    // The hold made for the row is released on the rows it was made on.
+    stock_ledger::reverse(connection, stock_ledger::kHold, row.id, stock_ledger::kUndo);
     // The line is no longer wholly on shipping requests: it ships again (4), or is merely
     // made (3) when nothing of it stands on a shipping request any more.
     if (line.state == 4 || line.state == 5) {

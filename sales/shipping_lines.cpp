@@ -15,9 +15,11 @@ namespace {
 const char* const kRowsText =
     "SELECT so.*, ii.marka, jp.s_full_caption as s_jp, m.s_identification as s_msm, ii.cost_price, ii2.marka as "
     "s_ral, d.s_caption as s_dep,as2.state,so.accept::t_integer as b_accept,\n"
-    "(s.count-s.reserve) as cnt_stk ,  (select sum(cnt_gds) as sum_gds from stk_stocks.spec_out so1 where "
+    "(select sum(s.count-s.reserve) from stk_stocks.stock s where s.id_ii = ii.id and s.id_ral = as2.id_ral) as "
+    "cnt_stk ,  (select sum(cnt_gds) as sum_gds from stk_stocks.spec_out so1 where "
     "so1.id_gds = ii.id and so1.accept=true) as gds_needed, \n"
-    "s.count-(select sum(cnt_gds) as sum_gds from stk_stocks.spec_out so1 where so1.id_gds = ii.id and "
+    "(select sum(s.count) from stk_stocks.stock s where s.id_ii = ii.id and s.id_ral = as2.id_ral)-(select "
+    "sum(cnt_gds) as sum_gds from stk_stocks.spec_out so1 where so1.id_gds = ii.id and "
     "so1.accept=true) as stk_balance, \n"
     "case \n"
     "when so.so_state=0 then 'Отгрузка' \n"
@@ -26,11 +28,10 @@ const char* const kRowsText =
     "as2.id_ral\n"
     "FROM stk_stocks.spec_out so, cmn_inventory_items.inventory_items ii,cmn_contractor.jur_person jp, "
     "cmn_msm.msm m, cmn_inventory_items.inventory_items ii2,\n"
-    "mnf_app.app_spec as2, cmn_department.department d, stk_stocks.stock_in si, stk_stocks.spec_in si2, "
-    "stk_stocks.stock s \n"
+    "mnf_app.app_spec as2, cmn_department.department d, stk_stocks.stock_in si, stk_stocks.spec_in si2 \n"
     "where so.id_stock_out =:id_stock_out and so.id_gds = ii.id and jp.id = so.id_stock and m.id = ii.id_msm and "
     "as2.id =so.id_app_spec and as2.id_ral =ii2.id \n"
-    "and d.id=si.id_department and si2.id_app_spec =as2.id and si2.id_stock_in =si.id  and s.id_ii = ii.id\n"
+    "and d.id=si.id_department and si2.id_app_spec =as2.id and si2.id_stock_in =si.id\n"
     "order by ii.marka";
 
 constexpr int kPickColumn = 9;

@@ -16,7 +16,8 @@ const char* const kLinesText =
     "SELECT as1.id, ad.d_out, jp.id as id_stock, jp.s_full_caption, as1.id_ii, ii.marka ii_s_caption, ii.id_msm, "
     "m.s_identification as msm_s_caption, as1.id_ral,\n"
     "cnt, as1.id_app_doc, as1.state, as1.shipped, (as1.done-as1.shipped) as done_shipped,  ii2.marka as ral_s_code, "
-    "as1.price, as1.cost_price, ad.id_person,(s.count-s.reserve) as s_count, \n"
+    "as1.price, as1.cost_price, ad.id_person,(select sum(s.count-s.reserve) from stk_stocks.stock s where s.id_ii "
+    "= as1.id_ii and s.id_ral = as1.id_ral) as s_count, \n"
     "case \n"
     "when as1.state=3 then 1 \n"
     "else 0 end as b_state,\n"
@@ -33,7 +34,6 @@ const char* const kLinesText =
     "left join cmn_inventory_items.inventory_items ii on as1.id_ii = ii.id\n"
     "left join cmn_msm.msm m on m.id = ii.id_msm\n"
     "left join mnf_app.app_doc ad on as1.id_app_doc = ad.id\n"
-    "left join stk_stocks.stock s on s.id_ii =as1.id_ii \n"
     "left join cmn_contractor.jur_person jp on jp.id = ad.id_jur_person\n"
     "where as1.master_id >=0 and (state=3 or state=4) and as1.shipped<as1.done and as1.accept_stock =2";
 
@@ -100,6 +100,10 @@ void TForm70::Button1Click() {
         return;
     case PutOutcome::TooMuch:
         ui::Refuse(kTooMuchMessage);
+        ui::reopenKeepingRow(app_spec);
+        return;
+    case PutOutcome::NotEnoughStock:
+        ui::Refuse(kNotEnoughGoodsMessage);
         ui::reopenKeepingRow(app_spec);
         return;
     case PutOutcome::Put: break;

@@ -10,6 +10,7 @@
 
 #include "data/row_access.h"
 #include "data/sql_compose.h"
+#include "data/stock_ledger.h"
 #include "data/values.h"
 
 namespace velt {
@@ -192,9 +193,12 @@ FinishedReceipt ReceiveFinishedGoods(Connection& connection, long long orderId, 
         std::string L = sqlNumber(l.cost, decimalSeparator);
         std::string line_ = SqlInt(lineId), item_ = SqlInt(l.item), paint_ = SqlInt(l.paint);
 
-        connection.run("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price, id_app_spec, "
-                       "accept) VALUES(" + item_ + ", " + SqlInt(orderId) + ", 4, " + d + ", " + L + ", " + line_ +
-                       ", true)");
+        long long receiptLine = insertReturningId(
+            connection, "INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price, id_app_spec, "
+                        "accept) VALUES(" + item_ + ", " + SqlInt(orderId) + ", 4, " + d + ", " + L + ", " + line_ +
+                        ", true)");
+        // The stock row grows as a movement of this receipt line.
+        stock_ledger::setCause(connection, stock_ledger::kFinishedReceipt, receiptLine, lineId);
         // One row per warehouse, product and paint: written once, whoever made it first.
         connection.run("INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price, job_price, gds_price)"
                        "VALUES(" + SqlInt(warehouse) + ", " + item_ + ", " + paint_ + ", " + d + ", " + P + ", " + J +

@@ -1,5 +1,7 @@
 #include "shopfloor/shift_actions.h"
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 
 #include "data/query.h"
 #include "data/sql_compose.h"
+#include "data/stock_ledger.h"
 #include "shopfloor/time_sheet.h"
 
 namespace velt {
@@ -87,28 +90,42 @@ Consumption consumption(Connection& connection, long long operationId, const std
     return out;
 }
 
-// Stock of an item moves by `amount` on every one of its rows, count and reserve alike: the
-// reserve was made for this very use when the line was taken into work.
-void moveStock(Connection& connection, char sign, const std::optional<std::string>& amount, long long itemId) {
+// Writes off what a record's pieces consumed of an item against the line's reservation: the
+// rows that hold it lose count and reserve, anything beyond it comes off count alone.
+void writeOff(Connection& connection, long long lineId, long long itemId, const std::optional<std::string>& amount,
+              long long recordId) {
     std::string a = sqlNumber(amount);
-    execute(connection, "SmenaIU",
-            std::string("UPDATE stk_stocks.stock SET reserve=reserve") + sign + a + ", count=count" + sign + a +
-                " WHERE id_ii=" + SqlInt(itemId));
+    if (itemId <= 0 || !stock_ledger::isPositive(a)) return;
+    stock_ledger::consume(connection, stock_ledger::lineReservation(lineId), itemId, 0, a, stock_ledger::kShift,
+                          recordId, lineId);
 }
 
-// The line row, locked: its state, what it still needs and its paint.
+// The line row, locked: its state, what it still needs, its paint and whether its products
+// are in the finished-goods warehouse.
 struct LockedLine {
     long long state = 0;
     double need = 0;  // cnt - done
     long long paintId = 0;
+    bool received = false;  // accept_stock 2
 };
 
 std::optional<LockedLine> lockLine(Connection& connection, long long lineId) {
     auto row = queryRow(connection,
-                        "select state, cnt-done, id_ral from mnf_app.app_spec where id=$1 for update",
+                        "select state, cnt-done, id_ral, coalesce(accept_stock, 0) = 2 from mnf_app.app_spec "
+                        "where id=$1 for update",
                         {std::to_string(lineId)});
     if (!row) return std::nullopt;
-    return LockedLine{rowInteger((*row)[0]), number((*row)[1]), rowInteger((*row)[2])};
+    return LockedLine{rowInteger((*row)[0]), number((*row)[1]), rowInteger((*row)[2]), rowFlag((*row)[3])};
+}
+
+// The line a record was made for, locked before the record itself: the finished-goods receipt
+// locks lines and then their records, and so does every action here.
+std::optional<LockedLine> lockLineOfRecord(Connection& connection, long long recordId, long long& lineId) {
+    auto owner = queryRow(connection, "select id_doc_item from accounts_dep.smena where id=$1",
+                          {std::to_string(recordId)});
+    if (!owner) throw StaleRowError(kRowDeletedMessage);
+    lineId = rowInteger((*owner)[0]);
+    return lockLine(connection, lineId);
 }
 
 // An operation row of the line, locked, with its operation type's caption.
@@ -161,18 +178,76 @@ template <class Write> bool refusedLeavesNothing(Connection& connection, const c
     return true;
 }
 
+// Pieces are whole: "4", "4.000000"; not "2.5".
+bool isWholeNumber(const std::string& sqlNumber) {
+    auto point = sqlNumber.find_first_of(".,");
+    if (point == std::string::npos) return true;
+    return sqlNumber.find_first_not_of('0', point + 1) == std::string::npos;
+}
+
+// After the brigade split the record keeps part of its pieces and each member's new record
+// carries the rest: what the record wrote off is taken back and written off again record by
+// record, in proportion to their pieces (to the millionth; the record keeps the remainder), so
+// that deleting any one of them gives back its own part.
+void shareWriteOff(Connection& connection, long long recordId, long long lineId, const std::string& lastId,
+                   const std::string& piecesBefore) {
+    ResultPtr members = connection.run(
+        "select id, kol_vo from accounts_dep.smena where id_doc_item=$1 and id>$2::integer order by id",
+        {std::to_string(lineId), lastId});
+    if (PQntuples(members.get()) == 0 || !stock_ledger::isPositive(piecesBefore)) return;
+    ResultPtr written = connection.run(
+        "select m.id_ii, m.id_ral, -sum(m.d_count) from stk_stocks.stock_move m where m.cause=$1 and m.id_doc=$2 "
+        "and not exists (select 1 from stk_stocks.stock_move r where r.reverses=m.id) "
+        "group by m.id_ii, m.id_ral order by m.id_ii, m.id_ral",
+        {std::string(stock_ledger::kShift), std::to_string(recordId)});
+    if (PQntuples(written.get()) == 0) return;
+    stock_ledger::reverse(connection, stock_ledger::kShift, recordId, stock_ledger::kUndo);
+    std::string reservation = stock_ledger::lineReservation(lineId);
+    for (int i = 0; i < PQntuples(written.get()); ++i) {
+        long long item = std::atoll(PQgetvalue(written.get(), i, 0));
+        long long paint = std::atoll(PQgetvalue(written.get(), i, 1));
+        std::string total = PQgetvalue(written.get(), i, 2);
+        std::string rest = total;
+        for (int m = 0; m < PQntuples(members.get()); ++m) {
+            long long member = std::atoll(PQgetvalue(members.get(), m, 0));
+            auto share = queryValue(connection, "select round($1::numeric * $2::numeric / $3::numeric, 6)",
+                                    {total, std::string(PQgetvalue(members.get(), m, 1)), piecesBefore},
+                                    "доля списания");
+            auto left = queryValue(connection, "select $1::numeric - $2::numeric", {rest, share}, "остаток списания");
+            rest = left.value_or("0");
+            if (stock_ledger::isPositive(share.value_or("0")))
+                stock_ledger::consume(connection, reservation, item, paint, *share, stock_ledger::kShift, member,
+                                      lineId);
+        }
+        if (stock_ledger::isPositive(rest))
+            stock_ledger::consume(connection, reservation, item, paint, rest, stock_ledger::kShift, recordId, lineId);
+    }
+}
+
 } // namespace
 
 SavedShiftRecord saveNewShiftRecord(Connection& connection, const NewShiftRecord& r) {
     SavedShiftRecord out;
     double pieces = number(r.quantity);
+    if (!isWholeNumber(r.quantity)) {
+        out.refusal.message = kFractionalPiecesMessage;
+        return out;
+    }
     // What the line and its operation row still need, read on the locked rows: a record another
     // master saved since the line was chosen counts.
     auto line = lockLine(connection, r.requestLineId);
     if (!line) throw StaleRowError(kRowDeletedMessage);
+    if (line->received) {
+        out.refusal.message = kLineReceivedMessage;
+        return out;
+    }
     auto operation = lockOperation(connection, r.requestLineId, r.operationId, r.processId);
-    double need = 0;
-    if (line->state == 2 && operation) need = std::min(line->need, operation->need);
+    if (line->state != 2 || !operation || operation->need <= 0) {
+        // Nothing of the line waits at that operation any more (or the line left production).
+        out.refusal.message = pieces > 0 ? kTooManyPiecesMessage : kNoPendingOperationMessage;
+        return out;
+    }
+    double need = std::min(line->need, operation->need);
     if (pieces > need) {
         out.refusal.message = kTooManyPiecesMessage;
         return out;
@@ -214,12 +289,18 @@ SavedShiftRecord saveNewShiftRecord(Connection& connection, const NewShiftRecord
             execute(connection, "SmenaIU", "UPDATE mnf_app.app_spec SET done=" + *next + " WHERE id=" + line_);
     }
 
-    if (operation->orderby == 1) moveStock(connection, '-', use.material, use.materialId);
-    if (operation->type == kPaintingOperation) moveStock(connection, '-', use.paint, line->paintId);
+    // The material at the first operation and the paint at painting, out of what was reserved
+    // for this line when it was taken into work; the movements name this record.
+    if (operation->orderby == 1) writeOff(connection, r.requestLineId, use.materialId, use.material, out.recordId);
+    if (operation->type == kPaintingOperation)
+        writeOff(connection, r.requestLineId, line->paintId, use.paint, out.recordId);
     return out;
 }
 
 ShiftRefusal changeShiftRecord(Connection& connection, const ShiftRecordChange& change) {
+    long long lineId = 0;
+    auto line = lockLineOfRecord(connection, change.shown.id, lineId);
+    if (line && line->received) return {kLineReceivedMessage};
     lockUnchanged(connection, change.shown);
     auto row = queryRow(connection, "select w_id, kol_vo, smena, data from accounts_dep.smena where id=$1",
                         {std::to_string(change.shown.id)});
@@ -241,24 +322,24 @@ ShiftRefusal changeShiftRecord(Connection& connection, const ShiftRecordChange& 
     return {};
 }
 
-void deleteShiftRecord(Connection& connection, long long recordId) {
+ShiftRefusal deleteShiftRecord(Connection& connection, long long recordId, std::string_view undoCause) {
+    long long lineId = 0;
+    auto line = lockLineOfRecord(connection, recordId, lineId);
+    if (line && line->received) return {kLineReceivedMessage};
     auto row = queryRow(connection,
-                        "select w_id, smena, data, kol_vo, ok, o_id, id_doc_item, id_gds_use from accounts_dep.smena "
+                        "select w_id, smena, data, kol_vo, ok, o_id, id_doc_item from accounts_dep.smena "
                         "where id=$1 for update",
                         {std::to_string(recordId)});
     if (!row) throw StaleRowError(kRowDeletedMessage);
     const Row& r = *row;
-    // Received into the finished-goods warehouse meanwhile.
-    if (r[4] && trimmed(*r[4]) == "ok") throw StaleRowError(kRowChangedMessage);
+    // Received into the finished-goods warehouse meanwhile, or moved to another line.
+    if ((r[4] && trimmed(*r[4]) == "ok") || rowInteger(r[6]) != lineId) throw StaleRowError(kRowChangedMessage);
     int worker = int(rowInteger(r[0]));
     int shift = int(rowInteger(r[1]));
     auto date = r[2] ? DateTime::parse(*r[2]) : std::nullopt;
     std::string pieces = sqlNumber(r[3]);
     long long operationId = rowInteger(r[5]);
-    long long lineId = rowInteger(r[6]);
-    long long materialId = rowInteger(r[7]);
 
-    auto line = lockLine(connection, lineId);
     auto operation = line ? lockOperation(connection, lineId, operationId, std::nullopt) : std::nullopt;
 
     Command DelSmena(connection, "DelSmena");
@@ -278,13 +359,16 @@ void deleteShiftRecord(Connection& connection, long long recordId) {
                 execute(connection, "SmenaIU",
                         "UPDATE mnf_app.app_spec SET done=" + *next +
                             ", state=2, accept_stock=0, job_price=0 WHERE id=" + line_);
-        if (operation->orderby == 1 || operation->type == kPaintingOperation) {
-            Consumption use = consumption(connection, operationId, pieces);
-            if (operation->orderby == 1) moveStock(connection, '+', use.material, materialId);
-            if (operation->type == kPaintingOperation) moveStock(connection, '+', use.paint, line->paintId);
-        }
     }
+    // Exactly what the record wrote off comes back, to the rows and the reservation it came
+    // from, whatever rates have changed since.
+    stock_ledger::reverse(connection, stock_ledger::kShift, recordId, undoCause);
     if (date) RepairTimeSheetDay(connection, worker, shift, *date);
+    return {};
+}
+
+ShiftRefusal deleteShiftRecord(Connection& connection, long long recordId) {
+    return deleteShiftRecord(connection, recordId, stock_ledger::kUndo);
 }
 
 BrigadeAdd addBrigadeMember(Connection& connection, long long recordId, int personId) {
@@ -305,12 +389,28 @@ BrigadeAdd addBrigadeMember(Connection& connection, long long recordId, int pers
     return added ? BrigadeAdd::Added : BrigadeAdd::Failed;
 }
 
-bool divideBetweenBrigade(Connection& connection, long long recordId) {
-    return refusedLeavesNothing(connection, "brigade", [&] {
+ShiftRefusal divideBetweenBrigade(Connection& connection, long long recordId) {
+    long long lineId = 0;
+    auto line = lockLineOfRecord(connection, recordId, lineId);
+    if (line && line->received) return {kLineReceivedMessage};
+    // The line's records before the split: the records it adds are the others afterwards (new
+    // records of the line wait for its lock, held here).
+    auto before = queryValue(connection,
+                             "select coalesce(max(id), 0)::text || '|' || coalesce((select kol_vo from "
+                             "accounts_dep.smena where id=$2)::text, '0') from accounts_dep.smena "
+                             "where id_doc_item=$1",
+                             {std::to_string(lineId), std::to_string(recordId)}, "записи строки");
+    std::string known = before.value_or("0|0");
+    std::string lastId = known.substr(0, known.find('|'));
+    std::string piecesBefore = known.substr(known.find('|') + 1);
+    bool divided = refusedLeavesNothing(connection, "brigade", [&] {
         Command save_all(connection, "save_all", "select accounts_dep.divide_between_person(:s_id)");
         save_all.setParam("s_id", recordId);
         save_all.execute();
+        shareWriteOff(connection, recordId, lineId, lastId, piecesBefore);
     });
+    if (!divided) return {kCannotSaveMessage};
+    return {};
 }
 
 } // namespace velt

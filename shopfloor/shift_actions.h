@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "data/connection.h"
 #include "data/row_access.h"
@@ -35,6 +36,14 @@ inline constexpr const char* kTooManyPiecesMessage = "Количество из�
 inline constexpr const char* kTooManyDefectsMessage = "Брак не может быть больше количества!";
 // The editor refuses hours a day cannot hold before anything is sent.
 inline constexpr const char* kHoursOutOfDayMessage = "Время должно быть от 0 до 24 часов!";
+// Pieces are counted whole: an operation row's counter holds pieces, not parts of them.
+inline constexpr const char* kFractionalPiecesMessage = "Количество изделий должно быть целым числом!";
+// Nothing of the line waits at an operation: there is nothing to record.
+inline constexpr const char* kNoPendingOperationMessage = "У строки нет операции, ожидающей выполнения!";
+// Once the line's products are in the finished-goods warehouse its records stay as received.
+inline constexpr const char* kLineReceivedMessage =
+    "Продукция строки уже принята на склад ГП: её работы изменить нельзя!";
+inline constexpr const char* kCannotSaveMessage = "Невозможно сохранить данные в БД!";
 
 // A new record as the editor holds it.
 struct NewShiftRecord {
@@ -60,7 +69,10 @@ struct SavedShiftRecord {
 };
 
 // Inserts the record and does its bookkeeping. Refused, with nothing written, when the pieces
-// exceed what the line and its operation row still need now, or the defects the pieces.
+// are not whole, exceed what the line and its operation row still need now (or nothing waits
+// at the operation), the defects exceed the pieces, or the line is already received into the
+// finished-goods warehouse. The material written off at the first operation and the paint at
+// painting come out of the line's reservation (stk_stocks.consume), as movements of the record.
 SavedShiftRecord saveNewShiftRecord(Connection& connection, const NewShiftRecord& record);
 
 // A change of an existing record: its worker, hours and defects.
@@ -73,13 +85,17 @@ struct ShiftRecordChange {
 
 // Changes the record while it still holds what the journal showed (StaleRowError otherwise),
 // and brings the day of the time sheet in line for the new worker and the previous one.
+// Refused when the record's line is received into the finished-goods warehouse.
 ShiftRefusal changeShiftRecord(Connection& connection, const ShiftRecordChange& change);
 
 // Deletes a record that is not yet received ("ok" stays undeletable: StaleRowError when it
-// became so meanwhile) and takes back what its save did: the pieces from its operation row,
-// the line's counter and state derived again, the material or paint back to stock (count and
-// reserve), the worker's day of the time sheet.
-void deleteShiftRecord(Connection& connection, long long recordId);
+// became so meanwhile; a record of a received line is refused) and takes back what its save
+// did: the pieces from its operation row, the line's counter and state derived again, exactly
+// the stock movements the record caused reversed (cause `undoCause`, "undo" by default: the
+// material or paint back to the rows and the reservation it came from, whatever rates changed
+// since), the worker's day of the time sheet.
+ShiftRefusal deleteShiftRecord(Connection& connection, long long recordId);
+ShiftRefusal deleteShiftRecord(Connection& connection, long long recordId, std::string_view undoCause);
 
 // The brigade of a saved record (accounts_dep.person_temp).
 enum class BrigadeAdd { Added, AlreadyListed, Failed };
@@ -87,7 +103,9 @@ enum class BrigadeAdd { Added, AlreadyListed, Failed };
 // when the database refused the row; nothing of it stays then.
 BrigadeAdd addBrigadeMember(Connection& connection, long long recordId, int personId);
 // Has the database divide the record's output between its worker and the brigade
-// (accounts_dep.divide_between_person); false when it refused, with nothing of it left.
-bool divideBetweenBrigade(Connection& connection, long long recordId);
+// (accounts_dep.divide_between_person) and divides what the record wrote off of stock between
+// the records in proportion to their pieces. Refused (kLineReceivedMessage) for a received
+// line; kCannotSaveMessage when the database refused, with nothing of it left.
+ShiftRefusal divideBetweenBrigade(Connection& connection, long long recordId);
 
 } // namespace velt

@@ -199,7 +199,7 @@ void TForm45::Button3Click() {
     if (ui::MessageBox("Будут удалены все работы по данной номенклатуре!!!", "Удаление", ui::Icon::Question,
                        ui::Buttons::YesNo) == ui::Answer::Yes)
         // Only the one record goes, whatever the question says; with it what its save did.
-        deleteShiftRecord(dm().ADO_DB, id);
+        if (ShiftRefusal refusal = deleteShiftRecord(dm().ADO_DB, id)) ui::Refuse(refusal.message);
     list.close();
     list.open();
 }

@@ -1,6 +1,7 @@
 #include "shopfloor/shift_record.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -50,7 +51,6 @@ std::string fourDecimals(double value) {
     return text;
 }
 
-constexpr const char* kCannotSaveMessage = "Невозможно сохранить данные в БД!";
 constexpr int kMaxShiftHours = 24;
 
 } // namespace
@@ -245,8 +245,14 @@ void TForm11::Button1Click() {
         Edit6.setFocus();
         return;
     }
-    if (Tag == 1 && RecordId == 0) saveNew();
-    else saveChange();
+    if (Tag == 1 && RecordId == 0) {
+        // Whole pieces only: the box takes a decimal separator for the sake of typing, not parts.
+        double pieces = numberOf(Edit3.text());
+        if (pieces != std::floor(pieces)) return ui::Refuse(kFractionalPiecesMessage);
+        saveNew();
+    } else {
+        saveChange();
+    }
 }
 
 void TForm11::saveNew() {
@@ -346,7 +352,7 @@ void TForm11::Button8Click() {
 }
 
 void TForm11::Button9Click() {
-    if (!divideBetweenBrigade(dm().ADO_DB, RecordId)) ui::Refuse(kCannotSaveMessage);
+    if (ShiftRefusal refusal = divideBetweenBrigade(dm().ADO_DB, RecordId)) ui::Refuse(refusal.message);
     close();
 }
 

@@ -164,13 +164,18 @@ std::optional<Color> Grid::rowForeground(int row) const {
 }
 
 std::vector<int> Grid::selectedRows() const {
-    if (multiSelect && !selected_.empty()) return {selected_.begin(), selected_.end()};
+    if (multiSelect) return selected_;
     int r = currentRow();
     return r < 0 ? std::vector<int>{} : std::vector<int>{r};
 }
 
 void Grid::setSelectedRows(std::vector<int> rows) {
-    selected_ = {rows.begin(), rows.end()};
+    std::vector<int> chosen;
+    for (int r : selected_)
+        if (std::find(rows.begin(), rows.end(), r) != rows.end()) chosen.push_back(r);
+    for (int r : rows)
+        if (std::find(chosen.begin(), chosen.end(), r) == chosen.end()) chosen.push_back(r);
+    selected_ = std::move(chosen);
     changed();
 }
 

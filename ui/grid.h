@@ -74,7 +74,8 @@ public:
     std::optional<Color> rowForeground(int row) const;
     int rowCount() const;
     int currentRow() const;  // 0-based, -1 when none
-    // Rows chosen in a multi-select grid (0-based visible rows); the current row otherwise.
+    // Rows chosen in a multi-select grid (0-based visible rows), in the order they were chosen,
+    // none when nothing is; the current row in a grid of single rows.
     std::vector<int> selectedRows() const;
     void setSelectedRows(std::vector<int> rows);
     int columnByTitle(const std::string& title) const;
@@ -91,7 +92,9 @@ public:
     // User actions.
     void chooseRow(int row);                       // 0-based
     bool findRow(const std::string& field, const std::string& shown);
-    void selectRows(const std::vector<int>& rows);  // 0-based
+    // 0-based; rows chosen before and still in `rows` keep their place, the others follow in
+    // the order given, so a grid remembers the order a person picked rows in.
+    void selectRows(const std::vector<int>& rows);
     void dblClick();
     void clickTitle(int column);
     void clickCellButton(int column);
@@ -105,7 +108,7 @@ private:
     void notifyRows(Dataset::Change change);
     Dataset* dataset_ = nullptr;
     int token_ = 0;
-    std::set<int> selected_;
+    std::vector<int> selected_;  // in the order chosen
     std::vector<std::pair<int, std::function<void(Dataset::Change)>>> rowListeners_;
     int nextRowListener_ = 1;
 };

@@ -202,11 +202,14 @@ SELECT ot.id,
  ORDER BY v.n;
 
 -- Stock: materials and paints in the raw-materials warehouse, a few blanks
--- in the blanks warehouse (the requests in flight reserve and write off some of it later).
+-- in the blanks warehouse (the requests in flight reserve and write off some of it later),
+-- as it stood when the plant began to keep its books here; the sheet steel grows by the
+-- receipt accepted below.
+DO $$ BEGIN PERFORM stk_stocks.set_move_cause('opening', NULL, NULL); END $$;
 INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, reserve, price)
 SELECT d.id, ii.id, 0, v.count, 0, ii.cost_price
   FROM (VALUES
-        ( 1, 'Лист г/к 2 мм Ст3',             'Склад сырья',     850),
+        ( 1, 'Лист г/к 2 мм Ст3',             'Склад сырья',     650),
         ( 2, 'Лист оцинкованный 0,7 мм',      'Склад сырья',     120),
         ( 3, 'Труба профильная 40х20х2',      'Склад сырья',     300),
         ( 4, 'Труба профильная 20х20х1,5',    'Склад сырья',     260),
@@ -275,3 +278,20 @@ SELECT si.id, ii.id, ii.id_msm, v.cnt, v.price, v.accept
   JOIN cmn_inventory_items.inventory_items ii ON ii.marka = v.marka
   CROSS JOIN (SELECT max(id) AS id FROM stk_stocks.stock_in) si
  ORDER BY v.n;
+
+-- The accepted line is in stock: its quantity came in under it.
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT sp.id, sp.id_gds, sp.cnt_gds, si.id_department
+          FROM stk_stocks.spec_in sp JOIN stk_stocks.stock_in si ON si.id = sp.id_stock_in
+         WHERE sp.accept
+         ORDER BY sp.id
+    LOOP
+        PERFORM stk_stocks.set_move_cause('receipt', r.id, NULL);
+        UPDATE stk_stocks.stock SET count = count + r.cnt_gds WHERE id_stock = r.id_department AND id_ii = r.id_gds;
+    END LOOP;
+END
+$$;

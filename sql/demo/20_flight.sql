@@ -4,11 +4,12 @@
 -- received and shipped, an open shipping request and two purchase requests.
 --
 -- Every row below is written the way the client writes it, and the stock
--- moves the way the client moves it: a line taken into work reserves its
--- material and paint on every stock row of the item, a shift record at the
--- first operation writes the material off (count and reserve alike), one at a
--- painting operation writes the paint off, a receipt of finished goods makes
--- or grows the finished-goods stock row, a shipping row holds it back and
+-- moves the way the client moves it, each movement in the ledger under its
+-- document: a line taken into work reserves its material and paint, issue
+-- keeps that reservation on the chosen warehouse, a shift record at the first
+-- operation writes the material off against it (count and reserve alike), one
+-- at a painting operation the paint, a receipt of finished goods makes or
+-- grows the finished-goods stock row, a shipping row holds it back and
 -- shipping takes it out.
 --
 -- Work dates lie in the current month and never after today. The scratch
@@ -104,12 +105,24 @@ SELECT x.id_gds, 0, x.need, st.price, x.at, false, x.id_app_doc, x.id
 UPDATE mnf_app.app_spec s SET accept = true, state = 1
   FROM flight_line l WHERE l.id = s.id AND l.state >= 1;
 
-UPDATE stk_stocks.stock s SET reserve = s.reserve + r.need
-  FROM (SELECT so.id_gds, sum(so.cnt_gds) AS need
+-- Each issue row's quantity is reserved for its line; the stock covers it.
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT so.id_app_spec, so.id_gds, so.cnt_gds
           FROM stk_stocks.spec_out so JOIN flight_line l ON l.id = so.id_app_spec
          WHERE so.id_stock_out = 0
-         GROUP BY so.id_gds) r
- WHERE s.id_ii = r.id_gds;
+         ORDER BY so.id
+    LOOP
+        IF stk_stocks.reserve('app_spec:' || r.id_app_spec, r.id_gds, 0, r.cnt_gds, 'material', 'take',
+                              r.id_app_spec::bigint, r.id_app_spec::bigint) <> 0 THEN
+            RAISE EXCEPTION 'demo: the stock does not cover line %', r.id_app_spec;
+        END IF;
+    END LOOP;
+END
+$$;
 
 -- Issue to production: each issue row leaves from the warehouse that holds the
 -- item, the line gets its operation rows and the cost of what was issued.
@@ -118,6 +131,25 @@ UPDATE stk_stocks.spec_out so
        accept = true
   FROM flight_line l
  WHERE l.id = so.id_app_spec AND so.id_stock_out = 0 AND l.state >= 2;
+
+-- The reservation of each issued row stays on (or moves to) its warehouse.
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT so.id, so.id_app_spec, so.id_gds, so.id_stock
+          FROM stk_stocks.spec_out so JOIN flight_line l ON l.id = so.id_app_spec
+         WHERE so.id_stock_out = 0 AND l.state >= 2
+         ORDER BY so.id
+    LOOP
+        IF NOT stk_stocks.move_reservation('app_spec:' || r.id_app_spec, r.id_gds, 0, r.id_stock, 'issue',
+                                           r.id, r.id_app_spec::bigint) THEN
+            RAISE EXCEPTION 'demo: issue row % cannot leave from warehouse %', r.id, r.id_stock;
+        END IF;
+    END LOOP;
+END
+$$;
 
 INSERT INTO mnf_proc_tech.tp_operation (app_spec_id, tp_id, operation_id, done, cnt, orderby)
 SELECT l.id, pt.id, o.id, 0, l.cnt, o.orderby
@@ -184,25 +216,29 @@ UPDATE mnf_app.app_spec s
                     THEN 2 ELSE 3 END
   FROM flight_line l WHERE l.id = s.id AND l.state >= 2;
 
--- Write-offs: the material at the first operation, the paint at painting.
-UPDATE stk_stocks.stock s SET count = s.count - u.used, reserve = s.reserve - u.used
-  FROM (SELECT x.id_ii, sum(x.used) AS used
-          FROM (SELECT m.id_gds_use AS id_ii, (ii.massa * m.kol_vo)::t_money AS used
-                  FROM accounts_dep.smena m
-                  JOIN flight_line l ON l.id = m.id_doc_item
-                  JOIN mnf_operation.operation o ON o.id = m.o_id
-                  JOIN cmn_inventory_items.inventory_items ii ON ii.id = m.i_id
-                 WHERE o.orderby = 1
-                UNION ALL
-                SELECT l.id_ral, (ii.ral_cons * m.kol_vo)::t_money
-                  FROM accounts_dep.smena m
-                  JOIN flight_line l ON l.id = m.id_doc_item
-                  JOIN mnf_operation.operation o ON o.id = m.o_id
-                  JOIN mnf_operation.operation_type ot ON ot.id = o.id_type
-                  JOIN cmn_inventory_items.inventory_items ii ON ii.id = m.i_id
-                 WHERE trim(ot.s_caption) = 'ПОКРАСКА') x
-         GROUP BY x.id_ii) u
- WHERE s.id_ii = u.id_ii;
+-- Write-offs, record by record against the line's reservation: the material
+-- at the first operation, the paint at painting.
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT m.id, m.id_doc_item, x.item, x.used
+          FROM accounts_dep.smena m
+          JOIN flight_line l ON l.id = m.id_doc_item
+          JOIN mnf_operation.operation o ON o.id = m.o_id
+          LEFT JOIN mnf_operation.operation_type ot ON ot.id = o.id_type
+          JOIN cmn_inventory_items.inventory_items ii ON ii.id = m.i_id
+          CROSS JOIN LATERAL (SELECT 1, m.id_gds_use, (ii.massa * m.kol_vo)::t_money WHERE o.orderby = 1
+                              UNION ALL
+                              SELECT 2, l.id_ral, (ii.ral_cons * m.kol_vo)::t_money
+                               WHERE trim(ot.s_caption) = 'ПОКРАСКА' AND l.id_ral > 0) x(kind, item, used)
+         ORDER BY m.id, x.kind
+    LOOP
+        PERFORM stk_stocks.consume('app_spec:' || r.id_doc_item, r.item, 0, r.used, 'shift', r.id, r.id_doc_item::bigint);
+    END LOOP;
+END
+$$;
 
 -- The time sheet of the month: each day cell holds the hours of that
 -- worker's records of that shift and date.
@@ -278,17 +314,29 @@ SELECT s.id_ii, n.id, 4, s.done, (s.job_price + s.gds_price)::t_money, s.id, tru
  ORDER BY n.id, s.id;
 
 -- Each received product and paint had no finished stock before: its row is
--- made with the quantity and the line's unit costs.
-INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price, job_price, gds_price)
-SELECT si.id_department, s.id_ii, s.id_ral, s.done,
-       round((s.job_price + s.gds_price) / s.done, 4),
-       round(s.job_price / s.done, 4),
-       round(s.gds_price / s.done, 4)
-  FROM flight_line l
-  JOIN mnf_app.app_spec s ON s.id = l.id
-  JOIN flight_note n ON n.note = l.receipt
-  JOIN stk_stocks.stock_in si ON si.id = n.id
- ORDER BY n.id, s.id;
+-- made with the quantity and the line's unit costs, under its receipt line.
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT sp.id AS receipt_line, s.id, si.id_department, s.id_ii, s.id_ral, s.done, s.job_price, s.gds_price
+          FROM flight_line l
+          JOIN mnf_app.app_spec s ON s.id = l.id
+          JOIN flight_note n ON n.note = l.receipt
+          JOIN stk_stocks.stock_in si ON si.id = n.id
+          JOIN stk_stocks.spec_in sp ON sp.id_stock_in = si.id AND sp.id_app_spec = s.id
+         ORDER BY n.id, s.id
+    LOOP
+        PERFORM stk_stocks.set_move_cause('fg_receipt', r.receipt_line, r.id);
+        INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price, job_price, gds_price)
+        VALUES (r.id_department, r.id_ii, r.id_ral, r.done,
+                round((r.job_price + r.gds_price) / r.done, 4),
+                round(r.job_price / r.done, 4),
+                round(r.gds_price / r.done, 4));
+    END LOOP;
+END
+$$;
 
 UPDATE cmn_inventory_items.inventory_items ii
    SET cost_price = s.price
@@ -336,11 +384,25 @@ UPDATE mnf_app.app_spec s SET state = 4, shipped = s.shipped + so.cnt_gds
   JOIN stk_stocks.spec_out so ON so.id_stock_out = n.id
  WHERE l.id = s.id AND so.id_app_spec = s.id;
 
-UPDATE stk_stocks.stock st SET reserve = st.reserve + so.cnt_gds
-  FROM flight_line l
-  JOIN flight_note n ON n.note = l.shipping
-  JOIN stk_stocks.spec_out so ON so.id_stock_out = n.id AND so.id_app_spec = l.id
- WHERE st.id_ii = l.id_ii AND st.id_ral = l.id_ral;
+-- Each shipping row holds its quantity back on the finished-goods stock.
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT so.id, so.id_app_spec, l.id_ii, l.id_ral, so.cnt_gds
+          FROM flight_line l
+          JOIN flight_note n ON n.note = l.shipping
+          JOIN stk_stocks.spec_out so ON so.id_stock_out = n.id AND so.id_app_spec = l.id
+         ORDER BY so.id
+    LOOP
+        IF stk_stocks.reserve('spec_out:' || r.id, r.id_ii, r.id_ral, r.cnt_gds, 'goods', 'hold',
+                              r.id, r.id_app_spec::bigint) <> 0 THEN
+            RAISE EXCEPTION 'demo: the finished goods do not cover shipping row %', r.id;
+        END IF;
+    END LOOP;
+END
+$$;
 
 -- The shipped request: its row picked and shipped, the line done with.
 UPDATE stk_stocks.spec_out so SET accept = true, so_state = 1
@@ -352,11 +414,22 @@ UPDATE mnf_app.app_spec s SET state = 5
  WHERE n.note = 'Отгрузка выполненная' AND so.id_app_spec = s.id
    AND s.done - s.shipped <= 0 AND s.accept = true;
 
-UPDATE stk_stocks.stock st SET count = st.count - so.cnt_gds, reserve = st.reserve - so.cnt_gds
-  FROM flight_note n
-  JOIN stk_stocks.spec_out so ON so.id_stock_out = n.id
-  JOIN mnf_app.app_spec s ON s.id = so.id_app_spec
- WHERE n.note = 'Отгрузка выполненная' AND st.id_ii = so.id_gds AND st.id_ral = s.id_ral;
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT so.id, so.id_app_spec, so.id_gds, s.id_ral, so.cnt_gds
+          FROM flight_note n
+          JOIN stk_stocks.spec_out so ON so.id_stock_out = n.id
+          JOIN mnf_app.app_spec s ON s.id = so.id_app_spec
+         WHERE n.note = 'Отгрузка выполненная'
+         ORDER BY so.id
+    LOOP
+        PERFORM stk_stocks.consume('spec_out:' || r.id, r.id_gds, r.id_ral, r.cnt_gds, 'ship', r.id, r.id_app_spec::bigint);
+    END LOOP;
+END
+$$;
 
 -- The supports for the trading house are short of angle steel: taking the
 -- line into work raised a purchase request for what the free stock lacks,

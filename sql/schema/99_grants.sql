@@ -36,6 +36,9 @@ DECLARE
     -- as the tables' owner, empties the order path)
     cleared      regclass[] := ARRAY['mnf_proc_tech.tp_operation', 'accounts_dep.smena',
                                      'accounts_dep.h_tabel', 'accounts_dep.person_temp'];
+    -- read by every group and written by nobody: the stock ledger, which its
+    -- trigger alone writes, and where it began
+    read_only    regclass[] := ARRAY['stk_stocks.stock_move', 'stk_stocks.ledger_start'];
     grantees     text := 'velt_user, velt_limited, velt_observer, velt_admin'
                          || CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'sys')
                                  THEN ', sys' ELSE '' END;
@@ -85,12 +88,12 @@ BEGIN
                 EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO velt_limited', r.rel);
             END IF;
         ELSE
-            IF r.rel = 'public.ver'::regclass THEN
+            IF r.rel = 'public.ver'::regclass OR r.rel = ANY (read_only) THEN
                 EXECUTE format('GRANT SELECT ON %s TO velt_user', r.rel);
             ELSE
                 EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO velt_user', r.rel);
             END IF;
-            IF on_path OR r.rel = ANY (order_tables) THEN
+            IF (on_path OR r.rel = ANY (order_tables)) AND NOT r.rel = ANY (read_only) THEN
                 EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO velt_limited', r.rel);
             ELSE
                 EXECUTE format('GRANT SELECT ON %s TO velt_limited', r.rel);
@@ -121,7 +124,16 @@ DECLARE
 BEGIN
     FOREACH f IN ARRAY ARRAY['public.truncate_tables(text)', 'accounts_dep.divide_between_person(integer)',
                              'public.raise_build_stamp(integer, integer)', 'public.keep_reference()',
-                             'public.refuse_delete_in_use()', 'accounts_dep.keep_acceptance()']::regprocedure[] LOOP
+                             'public.refuse_delete_in_use()', 'accounts_dep.keep_acceptance()',
+                             'stk_stocks.set_move_cause(text, bigint, bigint, text)', 'stk_stocks.move_settings()',
+                             'stk_stocks.restore_move_settings(text[])', 'stk_stocks.warehouse_rank(text, numeric)',
+                             'stk_stocks.reservation_rows(text, numeric, numeric)',
+                             'stk_stocks.reserve(text, numeric, numeric, numeric, text, text, bigint, bigint)',
+                             'stk_stocks.consume(text, numeric, numeric, numeric, text, bigint, bigint)',
+                             'stk_stocks.move_reservation(text, numeric, numeric, numeric, text, bigint, bigint)',
+                             'stk_stocks.reverse(text, bigint, text)', 'stk_stocks.reservation_left(text, numeric, numeric)',
+                             'stk_stocks.month_days(integer, integer)', 'stk_stocks.check_books()',
+                             'stk_stocks.write_stock_move()', 'stk_stocks.keep_stock_move()']::regprocedure[] LOOP
         EXECUTE format('REVOKE ALL ON FUNCTION %s FROM %s', f, grantees);
     END LOOP;
 END
@@ -141,3 +153,29 @@ REVOKE EXECUTE ON FUNCTION pg_catalog.lo_create(oid), pg_catalog.lo_creat(intege
                            pg_catalog.lo_from_bytea(oid, bytea), pg_catalog.lo_import(text),
                            pg_catalog.lo_import(text, oid)
     FROM PUBLIC;
+
+-- The stock ledger: a cause before any change of stock, the routines the
+-- actions move stock with, and the books check, for every group that works the
+-- order path (their rights were taken away with the others' above).
+DO $$
+DECLARE
+    f regprocedure;
+BEGIN
+    FOREACH f IN ARRAY ARRAY[
+        'stk_stocks.set_move_cause(text, bigint, bigint, text)',
+        'stk_stocks.move_settings()',
+        'stk_stocks.restore_move_settings(text[])',
+        'stk_stocks.warehouse_rank(text, numeric)',
+        'stk_stocks.reservation_rows(text, numeric, numeric)',
+        'stk_stocks.reserve(text, numeric, numeric, numeric, text, text, bigint, bigint)',
+        'stk_stocks.consume(text, numeric, numeric, numeric, text, bigint, bigint)',
+        'stk_stocks.move_reservation(text, numeric, numeric, numeric, text, bigint, bigint)',
+        'stk_stocks.reverse(text, bigint, text)',
+        'stk_stocks.reservation_left(text, numeric, numeric)',
+        'stk_stocks.month_days(integer, integer)',
+        'stk_stocks.check_books()']::regprocedure[]
+    LOOP
+        EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO velt_user, velt_limited', f);
+    END LOOP;
+END
+$$;

@@ -189,6 +189,7 @@ protected:
                  "insert into accounts_dep.smena(data, smena, w_id) values (current_date, 1, 1);"
                  "insert into accounts_dep.h_tabel(w_id, smena, month, year, d1) values (1, 1, 1, 2026, 8);"
                  "insert into accounts_dep.person_temp(id_smena, id_person) values (1, 1);"
+                 "select stk_stocks.set_move_cause('correction', null, null);"
                  "insert into stk_stocks.stock(id_stock, id_ii, count) values (1, 1, 10);"
                  "insert into stk_purchase.purchase_doc(id_person) values (1);");
     }

@@ -56,14 +56,18 @@ class Composition : public test::DbTest {};
 TEST_F(Composition, NegativeNumberNeverBecomesAComment) {
     db->exec("insert into cmn_department.department(id, s_caption, type) values (1, 'Склад сырья', 2);"
              "insert into cmn_inventory_items.inventory_items(id, marka) values (10, 'Лист'), (11, 'Круг');"
+             "select stk_stocks.set_move_cause('correction', null, null);"
              "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values (1, 10, 0, 100, 20, 1),"
              "(1, 11, 0, 100, 20, 1)");
-    dm->cmd_all.setText("UPDATE stk_stocks.stock SET reserve=reserve-" + dm->NormalizeDecimal("-5") + " WHERE id_ii=" +
-                        SqlInt(10));
+    // the stock ledger wants a cause for every change of stock
+    const std::string cause = "select stk_stocks.set_move_cause('correction', null, null);";
+    dm->cmd_all.setText(cause + "UPDATE stk_stocks.stock SET reserve=reserve-" + dm->NormalizeDecimal("-5") +
+                        " WHERE id_ii=" + SqlInt(10));
     dm->cmd_all.execute();
     EXPECT_EQ(db->rows("select id_ii, reserve::float8 from stk_stocks.stock order by id_ii"),
               (std::vector<std::vector<std::string>>{{"10", "25"}, {"11", "20"}}));
-    dm->cmd_all.setText("UPDATE stk_stocks.stock SET reserve=reserve-" + SqlInt(-5) + " WHERE id_ii=" + SqlInt(11));
+    dm->cmd_all.setText(cause + "UPDATE stk_stocks.stock SET reserve=reserve-" + SqlInt(-5) + " WHERE id_ii=" +
+                        SqlInt(11));
     dm->cmd_all.execute();
     EXPECT_EQ(db->value("select reserve::float8 from stk_stocks.stock where id_ii = 11"), "25");
 }

@@ -15,6 +15,7 @@
 #include "orders/issue_warehouse.h"
 #include "orders/material_issue.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/stock_books.h"
 #include "ui/application.h"
 
 namespace velt {
@@ -72,7 +73,8 @@ private:
 //             steps, 202: two steps); material row 190 (10 × 120,5), paint row 191 (1,2 × 312,35);
 //   line 131: "Кронштейн" ×5 without paint, one process of one step; material row 192 (2 × 80);
 //   line 132: "Опора" ×2, whose process has no step; material row 193.
-// Two raw-materials warehouses hold the sheet: 10 with 12 reserved, 11 with 5.
+// Two raw-materials warehouses hold the sheet: 10 (row 1: 100, of them 10 reserved for line
+// 130 and 2 for line 132) and 11 (row 2: 50, of them 5 reserved long ago for nobody known).
 class MaterialIssue : public test::AppTest {
 protected:
     void SetUp() override {
@@ -109,8 +111,14 @@ protected:
                  "insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price,"
                  " master_id, state, accept) values (130, 120, 102, 4, 104, 101, 5000, 0, 0, 1, true),"
                  " (131, 120, 105, 5, 0, 106, 700, 0, 0, 1, true), (132, 120, 107, 2, 0, 101, 900, 0, 0, 1, true);"
-                 "insert into stk_stocks.stock(id_stock, id_ii, count, reserve, price) values"
-                 " (10, 101, 100, 12, 120.5), (11, 101, 5, 5, 120.5), (10, 104, 20, 1.2, 312.35), (10, 106, 50, 2, 80);"
+                 "select stk_stocks.set_move_cause('correction', null, null);"
+                 "insert into stk_stocks.stock(id, id_stock, id_ii, count, reserve, price) values"
+                 " (1, 10, 101, 100, 0, 120.5), (2, 11, 101, 50, 5, 120.5), (3, 10, 104, 20, 0, 312.35),"
+                 " (4, 10, 106, 50, 0, 80);"
+                 "select stk_stocks.reserve('app_spec:130', 101, 0, 10, 'material', 'take', 130, 130);"
+                 "select stk_stocks.reserve('app_spec:132', 101, 0, 2, 'material', 'take', 132, 132);"
+                 "select stk_stocks.reserve('app_spec:130', 104, 0, 1.2, 'material', 'take', 130, 130);"
+                 "select stk_stocks.reserve('app_spec:131', 106, 0, 2, 'material', 'take', 131, 131);"
                  "insert into stk_stocks.spec_out(id, id_gds, id_stock_out, cnt_gds, price, d_datetime, accept,"
                  " id_app_doc, id_app_spec) values"
                  " (190, 101, 0, 10, 120.5, '2024-03-05 10:00', false, 120, 130),"
@@ -200,14 +208,16 @@ TEST_F(MaterialIssue, ChooserOffersTheItemsWarehousesAndSetsTheRowsWarehouse) {
                              "11: Склад сырья №2 - Лист 2 мм - резерв 5.000000 кг"}));
     EXPECT_TRUE(closedByChoice);
     EXPECT_EQ(driver.messages.size(), 0u);
-    // The row and the stock row are locked and read again before the row is written.
+    // The row is locked and read again before anything is decided.
     ASSERT_GE(statements.size(), 3u);
     EXPECT_EQ(statements[0].text,
-              "select so.id_gds, so.cnt_gds, so.accept, coalesce(so.id_stock_out, 0) "
+              "select so.id_gds, so.cnt_gds, so.accept, coalesce(so.id_stock_out, 0), so.id_app_spec "
               "from stk_stocks.spec_out so where so.id=$1 for update");
-    EXPECT_EQ(statements[1].text,
-              "select s.reserve from stk_stocks.stock s where s.id_stock=$1 and s.id_ii=$2 order by s.id for update");
-    EXPECT_EQ(writes(), Rows{"UPDATE stk_stocks.spec_out SET id_stock=10 WHERE id=190"});
+    // The line's reservation already lies there: it stays where it is.
+    EXPECT_EQ(writes(), (Rows{"select stk_stocks.move_reservation('app_spec:130', '101'::numeric, '0'::numeric, "
+                              "'10'::numeric, 'issue', '190'::bigint, '130'::bigint)",
+                              "UPDATE stk_stocks.spec_out SET id_stock=10 WHERE id=190"}));
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:130"), (Rows{"1:10.00", "3:1.20"}));
     EXPECT_EQ(issueRows(130), (Table{{"190", "10", "f"}, {"191", "0", "f"}}));
     // The list is read again and stays on the row.
     EXPECT_EQ(shownAfter, "Лист 2 мм | Склад сырья | 10 | Нет");
@@ -234,7 +244,7 @@ TEST_P(ChooserRefusal, LeavesTheRowAsItIs) {
         pick("marka", "Лист 2 мм");
         chooseWarehouse([&] {
             chooser().DBLookupComboBox1.choose(c.entry);
-            if (*c.meanwhile) db->exec(c.meanwhile);
+            if (*c.meanwhile) db->exec(test::stockCorrection(c.meanwhile));
             clearStatements();
             chooser().Button1.click();
             open = chooser().isShowing();
@@ -244,8 +254,8 @@ TEST_P(ChooserRefusal, LeavesTheRowAsItIs) {
     if (*c.error) expectOnlyError(c.error);
     else EXPECT_EQ(driver.messages.size(), 0u);
     EXPECT_EQ(open, c.staysOpen);
-    EXPECT_EQ(writes(), Rows{});
     EXPECT_EQ(db->value("select id_stock from stk_stocks.spec_out where id=190"), "0");
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:130"), (Rows{"1:10.00", "3:1.20"}));
     if (!c.staysOpen) {
         EXPECT_EQ(shownAfter, "Лист 2 мм |  | 10 | Да") << "the list shows the row as issued";
     }
@@ -254,15 +264,34 @@ TEST_P(ChooserRefusal, LeavesTheRowAsItIs) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChooserRefusal,
     ::testing::Values(
-        ChooserCase{"ReserveBelowTheRowsQuantity", "Склад сырья №2 - Лист 2 мм - резерв 5.000000 кг", "",
+        // 50 lie there, 45 of them free: 40 more are held there while the chooser is open.
+        ChooserCase{"FreeStockTakenByAnotherUserMeanwhile", "Склад сырья №2 - Лист 2 мм - резерв 5.000000 кг",
+                    "select stk_stocks.set_move_cause('correction', null, null);"
+                    "update stk_stocks.stock set reserve = reserve + 40 where id = 2",
                     kNotEnoughStockMessage, true},
-        // The list still shows 12 reserved; the choice goes by the 8 left now.
-        ChooserCase{"ReserveTakenByAnotherUserMeanwhile", "Склад сырья - Лист 2 мм - резерв 12.000000 кг",
-                    "update stk_stocks.stock set reserve=8 where id_stock=10 and id_ii=101", kNotEnoughStockMessage,
-                    true},
         ChooserCase{"RowIssuedByAnotherStorekeeperMeanwhile", "Склад сырья - Лист 2 мм - резерв 12.000000 кг",
                     "update stk_stocks.spec_out set accept=true where id_app_spec=130", "", false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The line's reservation goes with its row to the warehouse chosen: released on the rows
+// that held it, reserved there; nothing of the warehouse's other reserve moves.
+TEST_F(MaterialIssue, ChoosingAnotherWarehouseMovesTheLinesReservationThere) {
+    fromStock([&] {
+        pick("marka", "Лист 2 мм");
+        chooseWarehouse([&] {
+            chooser().DBLookupComboBox1.choose("Склад сырья №2 - Лист 2 мм - резерв 5.000000 кг");
+            chooser().Button1.click();
+        });
+    });
+    EXPECT_EQ(driver.messages.size(), 0u);
+    EXPECT_EQ(issueRows(130), (Table{{"190", "11", "f"}, {"191", "0", "f"}}));
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:130"), (Rows{"2:10.00", "3:1.20"}));
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:132"), Rows{"1:2.00"});
+    EXPECT_EQ(db->rows("select id, trim_scale(count)::text, trim_scale(reserve)::text from stk_stocks.stock"
+                       " where id_ii=101 order by id"),
+              (Table{{"1", "100", "2"}, {"2", "50", "15"}}));
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
+}
 
 // ---- Issuing a line ----
 
@@ -300,6 +329,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"MaterialRowWithoutWarehouse", "update stk_stocks.spec_out set id_stock=10 where id=191", "marka",
                 "Лист 2 мм", kNoWarehouseMessage, 130},
+        // From the paint row alike: the line's material row still has no warehouse.
+        Refusal{"MaterialRowWithoutWarehouseFromThePaintRow",
+                "update stk_stocks.spec_out set id_stock=10 where id=191", "marka", "Эмаль RAL 5005",
+                kNoWarehouseMessage, 130},
         // The material row has its warehouse; the paint row has none.
         Refusal{"PaintRowWithoutWarehouse", "update stk_stocks.spec_out set id_stock=10 where id=190", "marka",
                 "Лист 2 мм", kNoPaintWarehouseMessage, 130},
@@ -340,11 +373,14 @@ TEST_F(MaterialIssue, IssuingSendsTheStatementsInOrderAndMovesTheLineToProductio
               (Rows{"select so.id_app_spec from stk_stocks.spec_out so where so.id=$1",
                     "select as1.id_ral from mnf_app.app_spec as1 where as1.id=$1 for update",
                     "select so.id from stk_stocks.spec_out so where so.id_app_spec=$1 order by so.id for update",
-                    "select so.accept, so.id_stock, ii.id_nom, coalesce(so.id_stock_out, 0), "
-                    "so.price*so.cnt_gds::t_money as all_price_gds from stk_stocks.spec_out so left join "
-                    "cmn_inventory_items.inventory_items ii on ii.id = so.id_gds where so.id=$1",
-                    "SELECT so.id_stock, so.id_gds\nFROM stk_stocks.spec_out so, mnf_app.app_spec as2 where so.id_gds "
-                    "= as2.id_ral and so.id_app_spec=$1",
+                    "select so.accept, coalesce(so.id_stock_out, 0) from stk_stocks.spec_out so where so.id=$1",
+                    "select count(*) filter (where not r.paint and r.id_stock = 0), "
+                    "count(*) filter (where r.paint and r.id_stock = 0), coalesce(sum(r.cost), 0) "
+                    "from (select coalesce(so.id_stock, 0) as id_stock, (so.price*so.cnt_gds)::t_money as cost, "
+                    "coalesce(so.id_gds = as1.id_ral and as1.id_ral <> 0 or ii.id_type = 3, false) as paint "
+                    "from stk_stocks.spec_out so join mnf_app.app_spec as1 on as1.id = so.id_app_spec "
+                    "left join cmn_inventory_items.inventory_items ii on ii.id = so.id_gds "
+                    "where so.id_app_spec = $1 and coalesce(so.id_stock_out, 0) = 0) r",
                     "SELECT as1.id , as1.cnt, pt.id as id_tp, o.id as id_operation, o.orderby\nfrom "
                     "mnf_proc_tech.proc_tech pt, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, "
                     "mnf_operation.operation o, mnf_operation.operation_type ot\nwhere id_ii = ii.id and as1.state=1 "
@@ -360,18 +396,16 @@ TEST_F(MaterialIssue, IssuingSendsTheStatementsInOrderAndMovesTheLineToProductio
                     "orderby)VALUES(130, 202, 404, 0, 4, 1)",
                     "INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, done, cnt, "
                     "orderby)VALUES(130, 202, 405, 0, 4, 2)",
-                    "SELECT (so.price*so.cnt_gds)::t_money as price, so.id_stock_out \nFROM stk_stocks.spec_out so "
-                    "where so.id_gds = $1 and id_app_spec=$2",
                     "UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=130",
                     "UPDATE mnf_app.app_spec SET state=2, gds_price=1579.82 WHERE id=130", list}));
-    // The paint's cost is asked for the line's paint.
-    ASSERT_EQ(statements.size(), 15u);
-    EXPECT_EQ(statements[11].params, (ParamValues{"104", "130"}));
+    // The line's rows are read for the line.
+    ASSERT_EQ(statements.size(), 14u);
+    EXPECT_EQ(statements[4].params, (ParamValues{"130"}));
     EXPECT_EQ(line(130), kFrameIssued);
     EXPECT_EQ(issueRows(130), (Table{{"190", "10", "t"}, {"191", "10", "t"}}));
     // Issue changes no stock row.
     EXPECT_EQ(db->rows("select id_stock, id_ii, count, reserve from stk_stocks.stock order by id_ii, id_stock"),
-              (Table{{"10", "101", "100.000000", "12.000000"}, {"11", "101", "5.000000", "5.000000"},
+              (Table{{"10", "101", "100.000000", "12.000000"}, {"11", "101", "50.000000", "5.000000"},
                      {"10", "104", "20.000000", "1.200000"}, {"10", "106", "50.000000", "2.000000"}}));
     EXPECT_EQ(shownAfter, "Лист 2 мм | Склад сырья | 10 | Да");
     // Closing the window closes the shared list.
@@ -392,9 +426,11 @@ TEST_F(MaterialIssue, ALineWhoseProductHasTwoProcessesGetsTheOperationsOfBoth) {
     EXPECT_EQ(db->value("select count(*) from mnf_proc_tech.tp_operation where app_spec_id<>130"), "0");
 }
 
-// The cost written onto the line: the row's price × quantity, plus the paint's.
+// The cost written onto the line: its material's price × quantity plus its paint's, whichever
+// of its rows is current. The plant keeps its paint in a group of its own choosing.
 struct Cost {
     const char* label;
+    const char* current;        // the row issued from
     int materialRow, paintRow;  // paintRow 0: the line has no paint
     const char* line;           // shown in "Стр. спец."
     int lineId;
@@ -409,8 +445,10 @@ TEST_P(IssuedCost, IsTheMaterialsAndThePaints) {
     const Cost& c = GetParam();
     setWarehouse(c.materialRow, 10);
     if (c.paintRow) setWarehouse(c.paintRow, 10);
+    db->exec("update cmn_inventory_items.inventory_items set id_nom=5 where id=104");
     fromStock([&] {
-        pick("id_app_spec", c.line);
+        pick("marka", c.current);
+        ASSERT_EQ(issue().DBGridEh1.cellText(issue().DBGridEh1.currentRow(), 6), c.line);
         issue().Button1.click();
     });
     EXPECT_EQ(driver.messages.size(), 0u);
@@ -424,8 +462,10 @@ TEST_P(IssuedCost, IsTheMaterialsAndThePaints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IssuedCost,
-                         ::testing::Values(Cost{"WithPaint", 190, 191, "130", 130, "1579.8200", 5},  // 1205 + 374,82
-                                           Cost{"WithoutPaint", 192, 0, "131", 131, "160.0000", 1}),   // 2 × 80
+                         ::testing::Values(  // 1205 + 374,82; 2 × 80
+                             Cost{"WithPaintFromTheMaterialRow", "Лист 2 мм", 190, 191, "130", 130, "1579.8200", 5},
+                             Cost{"WithPaintFromThePaintRow", "Эмаль RAL 5005", 190, 191, "130", 130, "1579.8200", 5},
+                             Cost{"WithoutPaint", "Труба 20х20", 192, 0, "131", 131, "160.0000", 1}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ---- A line is issued once ----
@@ -519,9 +559,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Untouched{"IssuedRow", "update stk_stocks.spec_out set accept=true, id_stock=10 where id_app_spec=130", "marka",
                   "Лист 2 мм", false},
-        // The paint row: its item belongs to group 7, so the line is issued from its material row.
-        Untouched{"ItemOfGroup7", "update stk_stocks.spec_out set id_stock=10 where id_app_spec=130", "marka",
-                  "Эмаль RAL 5005", true},
         Untouched{"EmptyList", "delete from stk_stocks.spec_out", "", "", false}),
     [](const auto& info) { return std::string(info.param.label); });
 

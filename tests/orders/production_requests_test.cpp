@@ -14,6 +14,7 @@
 #include "supply/purchase_requests.h"
 #include "tests/reference/other_user.h"
 #include "tests/reference/reference_fixture.h"
+#include "tests/support/stock_books.h"
 
 namespace velt {
 namespace {
@@ -96,7 +97,8 @@ protected:
                  " (207, 'Наклейка', 112, 101), (208, 'Ограда', 114, 113)");
         // The sheet lies in both warehouses: 30 and 20 free, 50 in all; its second process
         // row in warehouse 11 carries the same price, as every receipt sets it.
-        db->exec("insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price) values"
+        db->exec("select stk_stocks.set_move_cause('correction', null, null);"
+                 "insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price) values"
                  " (1, 10, 101, 0, 40, 10, 80), (2, 11, 101, 0, 20, 0, 80), (3, 10, 103, 0, 10, 0, 300),"
                  " (4, 11, 102, 0, 5, 0, 95), (5, 10, 113, 0, 10, 0, 140)");
         db->exec("insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out) values"
@@ -167,10 +169,14 @@ protected:
     }
 };
 
+// Reserving for a line on definite stock rows.
+const char* const kReserveCall =
+    "select stk_stocks.reserve($1, $2::numeric, $3::numeric, $4::numeric, $5, $6, $7::bigint, $8::bigint)";
+
 const Table kUntouchedStock{{"1", "101", "40", "10"}, {"2", "101", "20", "0"}, {"3", "103", "10", "0"},
                             {"4", "102", "5", "0"},   {"5", "113", "10", "0"}};
 
-TEST_F(ProductionRequests, CoveredLineReservesMaterialAndPaintOnEveryStockRowOfThem) {
+TEST_F(ProductionRequests, CoveredLineReservesMaterialAndPaintForItselfOnDefiniteRows) {
     line(700, 106, "5", 0);
     line(701, 104, "4", 103);  // 10 of the sheet (50 free), 1,2 of the paint (10 free)
     line(702, 111, "3", 0);
@@ -189,7 +195,7 @@ TEST_F(ProductionRequests, CoveredLineReservesMaterialAndPaintOnEveryStockRowOfT
         EXPECT_EQ(f55().DBGridEh1.currentRow(), row);
         EXPECT_EQ(f55().app_spec.field("id").asInteger(), 701);
         EXPECT_EQ(shown(701, "Резерв"), "Да");
-        EXPECT_EQ(shown(701, "Склад ТМЦ"), "30");  // 20 and 10 free now
+        EXPECT_EQ(shown(701, "Склад ТМЦ"), "40");  // 20 free in each warehouse now
         EXPECT_EQ(shown(701, "Склад краска"), "8,8");
     });
     EXPECT_EQ(statementTexts(),
@@ -197,15 +203,22 @@ TEST_F(ProductionRequests, CoveredLineReservesMaterialAndPaintOnEveryStockRowOfT
                     std::string(kSpecOut) + "101, 0, 10, 80, now()::t_datetime, false, 501, 701)", sentAs(q::price_ral),
                     std::string(kSpecOut) + "103, 0, 1.2, 300, now()::t_datetime, false, 501, 701)",
                     "UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=701",
-                    "UPDATE stk_stocks.stock SET reserve=reserve+10 WHERE id_ii=101",
-                    "UPDATE stk_stocks.stock SET reserve=reserve+1.2 WHERE id_ii=103", kRegister}));
+                    kReserveCall, kReserveCall, kRegister}));
     EXPECT_EQ(statements[0].params, (ParamValues{"701"}));
     EXPECT_EQ(statements[1].params, (ParamValues{"101", "103"}));
+    EXPECT_EQ(statements[7].params,
+              (ParamValues{"app_spec:701", "101", "0", "10.0000", "material", "take", "701", "701"}));
+    EXPECT_EQ(statements[8].params,
+              (ParamValues{"app_spec:701", "103", "0", "1.2000", "material", "take", "701", "701"}));
     EXPECT_EQ(said(), Rows{});
     EXPECT_EQ(lineState(701), (Table{{"true", "1"}}));
     EXPECT_EQ(lineState(700), (Table{{"false", "0"}}));
-    EXPECT_EQ(reserves(), (Table{{"1", "101", "40", "20"}, {"2", "101", "20", "10"}, {"3", "103", "10", "1.2"},
+    // The sheet from the raw-materials warehouse only, where it lies free; the blanks'
+    // warehouse keeps its 20 free.
+    EXPECT_EQ(reserves(), (Table{{"1", "101", "40", "20"}, {"2", "101", "20", "0"}, {"3", "103", "10", "1.2"},
                                  {"4", "102", "5", "0"},   {"5", "113", "10", "0"}}));
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:701"), (Rows{"1:10.00", "3:1.20"}));
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
     EXPECT_EQ(issueRows(), (Table{{"101", "0", "10", "80", "false", "501", "701", "true"},
                                   {"103", "0", "1.2", "300", "false", "501", "701", "true"}}));
     EXPECT_EQ(followUps(), Rows{});
@@ -243,7 +256,7 @@ class DoubleClick : public ProductionRequests, public ::testing::WithParamInterf
 TEST_P(DoubleClick, SendsItsStatementsAndSaysWhatHappened) {
     const DoubleClickCase& c = GetParam();
     line(701, c.product, c.cnt, c.paint);
-    if (*c.before) db->exec(c.before);
+    if (*c.before) db->exec(test::stockCorrection(c.before));
     Rows before = followUps();
     takeIntoWork(701);
     EXPECT_EQ(writes(), c.writes);
@@ -330,8 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         {std::string(kSpecOut) + "101, 0, 10, 80, now()::t_datetime, false, 501, 701)",
                          "UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=701",
-                         "UPDATE stk_stocks.stock SET reserve=reserve+10 WHERE id_ii=101",
-                         "UPDATE stk_stocks.stock SET reserve=reserve+0 WHERE id_ii=0"},
+                         "select stk_stocks.reserve('app_spec:701', '101'::numeric, '0'::numeric, "
+                         "'10.0000'::numeric, 'material', 'take', '701'::bigint, '701'::bigint)"},
                         {},
                         {},
                         true}),
@@ -469,7 +482,7 @@ TEST_F(ProductionRequests, StockReservedByAnotherUserAfterOpeningIsSeen) {
     line(701, 104, "4", 103);
     inRegister([&] {
         EXPECT_EQ(shown(701, "Склад ТМЦ"), "50");
-        db->exec("update stk_stocks.stock set reserve = reserve + 28 where id_ii = 101");  // 2 and -8 free
+        db->exec(test::stockCorrection("update stk_stocks.stock set reserve = reserve + 28 where id_ii = 101"));  // 2 and -8 free
         pickLine(701);
         clearStatements();
         f55().DBGridEh1.dblClick();
@@ -503,8 +516,12 @@ TEST_F(ProductionRequests, LineTakenOrRemovedByAnotherUserAfterOpeningIsRefused)
     });
     EXPECT_EQ(writes(), Rows{});
     // Reserved once: by the other user.
-    EXPECT_EQ(reserves(), (Table{{"1", "101", "40", "20"}, {"2", "101", "20", "10"}, {"3", "103", "10", "1.2"},
+    // The sheet from the raw-materials warehouse only, where it lies free; the blanks'
+    // warehouse keeps its 20 free.
+    EXPECT_EQ(reserves(), (Table{{"1", "101", "40", "20"}, {"2", "101", "20", "0"}, {"3", "103", "10", "1.2"},
                                  {"4", "102", "5", "0"},   {"5", "113", "10", "0"}}));
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:701"), (Rows{"1:10.00", "3:1.20"}));
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
     EXPECT_EQ(issueRows().size(), 2u);
 }
 
@@ -623,7 +640,7 @@ TEST_F(ProductionRequests, ReserveWindowOptionsRaiseWholeNeedsAndNameTheirLists)
     EXPECT_EQ(reserve.afterReserve, RequestList::Lines);
     line(701, 104, "4", 103);   // sheet covered (10 of 50), paint short below
     line(702, 105, "20", 103);  // blanks short (8 of 5), paint covered
-    db->exec("update stk_stocks.stock set count = 1 where id_ii = 103");
+    db->exec(test::stockCorrection("update stk_stocks.stock set count = 1 where id_ii = 103"));
     Connection& c = forms->DataModule6->ADO_DB;
     auto steps = [](const TakeIntoWorkResult& r) {
         Rows out;

@@ -366,6 +366,7 @@ TEST_F(StockWindows, ADoubleClickPutsTheLineIntoStock) {
                 clearStatements();
                 g.dblClick();
                 EXPECT_EQ(writes(), (Rows{
+                    "select stk_stocks.set_move_cause('receipt', '170'::bigint, null::bigint, null)",
                     "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(10, 101, 10, 4.2) ON CONFLICT "
                     "(id_stock, id_ii, id_ral) DO UPDATE SET count = stock.count + EXCLUDED.count, price = "
                     "EXCLUDED.price",

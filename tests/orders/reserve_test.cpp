@@ -80,7 +80,8 @@ protected:
                  " (201, 'Рама', 104, 101), (202, 'Кронштейн', 105, 102), (203, 'Полка', 106, 101),"
                  " (204, 'Заготовка', 102, 108), (205, 'Бак', 109, 101)");
         // The sheet lies in both warehouses: 30 and 20 free, 50 in all.
-        db->exec("insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price) values"
+        db->exec("select stk_stocks.set_move_cause('correction', null, null);"
+                 "insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price) values"
                  " (1, 10, 101, 0, 40, 10, 80), (2, 11, 101, 0, 20, 0, 80), (3, 10, 103, 0, 10, 0, 300),"
                  " (4, 11, 102, 0, 5, 0, 95)");
         db->exec("insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out) values"
@@ -244,14 +245,15 @@ TEST_F(Reserve, CoveredLineIsReservedAndTheLinesComeBackAtTheirRecord) {
         EXPECT_EQ(f48().DBGridEh1.currentRow(), row);
         EXPECT_EQ(lines().field("id").asInteger(), 701);
         EXPECT_EQ(cell(f48().DBGridEh1, "Резерв"), "Да");
-        EXPECT_EQ(cell(f48().DBGridEh1, "Склад ТМЦ"), "30");  // 20 and 10 free now
+        EXPECT_EQ(cell(f48().DBGridEh1, "Склад ТМЦ"), "40");  // 20 free in each warehouse now
         EXPECT_TRUE(lines().isFiltered());
     });
     EXPECT_EQ(reopened(), Rows{"lines of the product"});
     EXPECT_EQ(said(), Rows{});
     EXPECT_EQ(lineState(701), (Table{{"true", "1"}}));
     EXPECT_EQ(lineState(702), (Table{{"false", "0"}}));
-    EXPECT_EQ(reserves(), (Table{{"1", "20"}, {"2", "10"}, {"3", "1.2"}, {"4", "0"}}));
+    // Held on the raw-materials warehouse's row alone.
+    EXPECT_EQ(reserves(), (Table{{"1", "20"}, {"2", "0"}, {"3", "1.2"}, {"4", "0"}}));
     EXPECT_EQ(db->value("select count(*) from stk_stocks.spec_out where id_app_spec = 701"), "2");
 }
 
@@ -296,8 +298,8 @@ TEST_F(Reserve, WorkOfAnotherUserAfterOpeningIsSeen) {
     });
     driver.messages.clear();
     inReserve(106, [&] {
-        EXPECT_EQ(cell(f48().DBGridEh1, "Склад ТМЦ"), "30");  // 20 and 10 free after Рама
-        db->exec("update stk_stocks.stock set reserve = reserve + 28 where id_ii = 101");
+        EXPECT_EQ(cell(f48().DBGridEh1, "Склад ТМЦ"), "40");  // 20 and 20 free after Рама
+        db->exec(test::stockCorrection("update stk_stocks.stock set reserve = reserve + 28 where id_ii = 101"));
         clearStatements();
         f48().Button1.click();
     });
@@ -334,7 +336,7 @@ class Differences : public Reserve, public ::testing::WithParamInterface<std::tu
 TEST_P(Differences, TakingLine701) {
     const auto& [c, window] = GetParam();
     line(701, c.product, c.cnt, c.paint);
-    if (*c.before) db->exec(c.before);
+    if (*c.before) db->exec(test::stockCorrection(c.before));
     if (window == Window::Register) {
         fromMenu(forms->Form1->N26, "TForm55", [&] {
             ASSERT_TRUE(f55().DBGridEh1.findRow("id", "701"));
@@ -360,8 +362,10 @@ TEST_P(Differences, TakingLine701) {
 
 const Rows kReserveRama{issueRow("101, 0, 10, 80"), issueRow("103, 0, 1.2, 300"),
                         "UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=701",
-                        "UPDATE stk_stocks.stock SET reserve=reserve+10 WHERE id_ii=101",
-                        "UPDATE stk_stocks.stock SET reserve=reserve+1.2 WHERE id_ii=103"};
+                        "select stk_stocks.reserve('app_spec:701', '101'::numeric, '0'::numeric, '10.0000'::numeric, "
+                        "'material', 'take', '701'::bigint, '701'::bigint)",
+                        "select stk_stocks.reserve('app_spec:701', '103'::numeric, '0'::numeric, '1.2000'::numeric, "
+                        "'material', 'take', '701'::bigint, '701'::bigint)"};
 
 INSTANTIATE_TEST_SUITE_P(
     BothWindows, Differences,

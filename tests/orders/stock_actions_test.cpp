@@ -58,8 +58,9 @@ class ReceiptPrices : public StockActions, public ::testing::WithParamInterface<
 TEST_P(ReceiptPrices, AreTheQuantityWeightedAverageOverEveryWarehouse) {
     const PriceCase& c = GetParam();
     if (*c.stock)
-        db->exec(std::string("insert into stk_stocks.stock(id_stock, id_ii, count, price) select w, 102, n, p from "
-                             "(values ") + c.stock + ") v(w, n, p)");
+        db->exec(test::stockCorrection(std::string("insert into stk_stocks.stock(id_stock, id_ii, count, price) "
+                                                   "select w, 102, n, p from (values ") +
+                                       c.stock + ") v(w, n, p)"));
     db->exec(std::string("insert into stk_stocks.spec_in(id, id_stock_in, id_gds, id_msm, cnt_gds, price) values "
                          "(190, 160, 102, 2, ") + c.quantity + ", " + c.price + ")");
     AcceptedReceipt r = accept(190);
@@ -104,6 +105,7 @@ TEST_F(StockActions, AcceptanceLocksReadsAndWritesInThisOrder) {
         "select id from stk_stocks.stock where id_ii = $1 for update",
         "select coalesce(sum(coalesce(count, 0) * coalesce(price, 0)), 0), coalesce(sum(coalesce(count, 0)), 0) "
         "from stk_stocks.stock where id_ii = $1",
+        "select stk_stocks.set_move_cause($1, $2::bigint, $3::bigint, $4)",
         "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(10, 101, 10, 4.2) ON CONFLICT "
         "(id_stock, id_ii, id_ral) DO UPDATE SET count = stock.count + EXCLUDED.count, price = EXCLUDED.price",
         "UPDATE stk_stocks.spec_in SET accept=true WHERE id=170",
@@ -112,6 +114,10 @@ TEST_F(StockActions, AcceptanceLocksReadsAndWritesInThisOrder) {
         "UPDATE cmn_inventory_items.inventory_items set cost_price = 4.2 WHERE id=101"}));
     EXPECT_EQ(stockOf(101), (Rows{{"10", "50", "4.2"}}));
     EXPECT_EQ(costPrice(101), "4.2");
+    // The stock row grew as a movement of the receipt line.
+    EXPECT_EQ(db->rows("select cause, id_doc::text, trim_scale(d_count)::text from stk_stocks.stock_move"
+                       " where cause = 'receipt'"),
+              (Rows{{"receipt", "170", "10"}}));
     EXPECT_EQ(db->value("select accept::text from stk_purchase.purchase_spec where id=210"), "true");
 
     // Accepted once, the line is left alone.
@@ -142,12 +148,14 @@ TEST_F(StockActions, ALineEnteredByHandTouchesNoPurchaseLine) {
 
 TEST_F(StockActions, OneStockRowPerWarehouseItemAndPaint) {
     // The key holds for every writer: the same warehouse, item and paint once.
-    EXPECT_THROW(db->exec("insert into stk_stocks.stock(id_stock, id_ii, count, price) values (10, 101, 1, 1)"),
+    EXPECT_THROW(db->exec(test::stockCorrection(
+                     "insert into stk_stocks.stock(id_stock, id_ii, count, price) values (10, 101, 1, 1)")),
                  std::exception);
-    EXPECT_THROW(db->exec("update stk_stocks.stock set id_stock = 10, id_ii = 101 where id = 181"), std::exception);
+    EXPECT_THROW(db->exec(test::stockCorrection("update stk_stocks.stock set id_stock = 10, id_ii = 101 where id = 181")),
+                 std::exception);
     // A painted finished product is a row of its own, and so is another warehouse.
-    db->exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price) values (10, 101, 104, 1, 1),"
-             " (11, 101, 0, 1, 1)");
+    db->exec(test::stockCorrection("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price) values "
+                                   "(10, 101, 104, 1, 1), (11, 101, 0, 1, 1)"));
     EXPECT_EQ(db->value("select count(*) from stk_stocks.stock where id_ii = 101"), "3");
 }
 
@@ -233,7 +241,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoStorekeepers, ::testing::Values(
              "accepted", kItem102, "10:40@7 cost 7"},
     // A shift record takes 20 sheets while the receipt waits: the price is made from the 20 left.
     RaceCase{"StockTakenWhileTheReceiptWaits", "",
-             [](Connection& c) { c.run("UPDATE stk_stocks.stock SET count=count-20 WHERE id_stock=10 AND id_ii=101"); },
+             [](Connection& c) {
+                 c.run("select stk_stocks.set_move_cause('shift', null, null);"
+                       "UPDATE stk_stocks.stock SET count=count-20 WHERE id_stock=10 AND id_ii=101");
+             },
              [](Connection& c) { return outcome(AcceptReceiptLine(c, 170, ".").outcome); },
              "accepted",
              "select trim_scale(count) || '@' || trim_scale(price) || ' cost ' || (select trim_scale(cost_price) from "
@@ -268,10 +279,38 @@ TEST_F(StockActions, DeletionsKeepWhatIsInStock) {
         "select 1 from stk_stocks.stock_in where id=$1 for update",
         "select id from stk_stocks.spec_in where id_stock_in = $1 for update",
         "select count(*) from stk_stocks.spec_in where id_stock_in = $1 and accept",
+        "UPDATE stk_purchase.purchase_spec SET state=1 WHERE id in (select si.id_purchase_spec from "
+        "stk_stocks.spec_in si where si.id_stock_in=160 and not coalesce(si.accept, false)) and state=2 and not "
+        "coalesce(accept, false)",
         "delete from stk_stocks.stock_in where id=160"}));
     // Its lines went with it.
     EXPECT_EQ(db->value("select count(*) from stk_stocks.spec_in where id_stock_in = 160"), "0");
     EXPECT_EQ(DeleteReceiptOrder(dm->ADO_DB, 160), Deletion::Gone);
+}
+
+// A purchase line taken into a receipt goes back to purchasing ("Закупка") when the receipt
+// line, or its whole order, is deleted before it went into stock; one received stays.
+TEST_F(StockActions, ADeletedReceiptLineReturnsItsPurchaseLineToPurchasing) {
+    struct Case {
+        const char* name;
+        std::function<Deletion(Connection&)> remove;
+    };
+    const Case cases[] = {
+        {"Line", [](Connection& c) { return DeleteReceiptLine(c, 170); }},
+        {"Order", [](Connection& c) { return DeleteReceiptOrder(c, 160); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // A second purchase line already received into the order stays in the warehouse state.
+        db->exec("insert into stk_purchase.purchase_spec(id, id_purchase_doc, id_gds, id_item, cnt, cnt_need,"
+                 " gds_price, state, accept) values (211, 200, 102, 102, 4, 4, 25, 2, true);"
+                 "update stk_stocks.spec_in set id_purchase_spec = 211 where id = 172");
+        EXPECT_EQ(c.remove(dm->ADO_DB), Deletion::Deleted);
+        EXPECT_EQ(db->rows("select id::text, state::text, accept::text from stk_purchase.purchase_spec order by id"),
+                  (Rows{{"210", "1", "false"}, {"211", "2", "true"}}));
+    }
 }
 
 } // namespace

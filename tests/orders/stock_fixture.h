@@ -42,6 +42,7 @@ insert into stk_stocks.spec_in(id, id_stock_in, id_gds, id_msm, cnt_gds, price, 
     (170, 160, 101, 1, 10, 5, false, 210),
     (171, 160, 102, 2, 4, 25, false, null),
     (172, 161, 104, 3, 3, 300, true, null);
+select stk_stocks.set_move_cause('correction', null, null);
 insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price) values
     (180, 10, 101, 0, 40, 0, 4),
     (181, 11, 104, 0, 3, 1, 300),

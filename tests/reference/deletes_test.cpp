@@ -66,6 +66,7 @@ const char* const kPaintedRequestLine =
     "insert into mnf_app.app_doc(id, id_jur_person, id_person) values (60, 50, 40);"
     "insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral, id_gds) values (60, 105, 1, 104, 101)";
 const char* const kStock =
+    "select stk_stocks.set_move_cause('correction', null, null);"
     "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price) values (10, 103, 0, 5, 1)";
 const char* const kReceiptOrder =
     "insert into stk_stocks.stock_in(id, date_in, id_jur_pers, id_department) values (70, '2024-05-01', 50, 10)";
@@ -161,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Uses, ReferenceDelete, ::testing::Values(
     DeleteCase{"ItemIssued", &kItems, "Заготовка рамы", "103", kIssueLine,
                "ТМЦ используется (выдача и отгрузка), удаление невозможно!"},
     DeleteCase{"ItemUsedInTwoPlaces", &kItems, "Заготовка рамы", "103",
+               "select stk_stocks.set_move_cause('correction', null, null);"
                "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price) values (10, 103, 0, 5, 1);"
                "insert into stk_purchase.purchase_doc(id, id_jur_person, id_person) values (80, 50, 40);"
                "insert into stk_purchase.purchase_spec(id_purchase_doc, id_gds, id_item, cnt) values (80, 103, 103, 2)",

@@ -499,6 +499,7 @@ INSTANTIATE_TEST_SUITE_P(Departments, DepartmentInUse, ::testing::Values(
           "insert into cmn_inventory_items.nomenclature(s_caption, id_department) values ('Металл', 14)"},
     InUse{"Stock", "Склад сырья №1",
           "insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm) values (5, 'Лист', 0, 4);"
+          "select stk_stocks.set_move_cause('correction', null, null);"
           "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price) values (14, 5, 0, 3, 10)"}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -28,6 +28,7 @@ insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, done, shipped, id_ral, 
     master_id, accept, accept_stock, state) values
     (70, 60, 105, 10, 10, 10, 0, 0, 75, 50, 0, true, 2, 4),
     (71, 60, 102, 4, 4, 4, 104, 0, 300.5, 100, 0, true, 2, 4);
+select stk_stocks.set_move_cause('correction', null, null);
 insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values
     (11, 105, 0, 15, 10, 50), (11, 105, 104, 3, 0, 55), (11, 102, 104, 4, 4, 100);
 insert into stk_stocks.stock_out(id, id_person, id_jur_pers, id_accomp_doc, date_out) values

@@ -17,6 +17,7 @@
 #include "sales/shipping_request_editor.h"
 #include "sales/shipping_requests.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/stock_books.h"
 
 namespace velt {
 namespace {
@@ -68,6 +69,7 @@ protected:
                  "insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, price, id_app_spec, accept)"
                  " values (80, 105, 4, 10, 500, 70, true), (80, 102, 4, 4, 400, 71, true),"
                  " (80, 105, 4, 5, 250, 72, true);"
+                 "select stk_stocks.set_move_cause('correction', null, null);"
                  "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values"
                  " (11, 105, 0, 15, 0, 50), (11, 102, 104, 4, 0, 100);"
                  "insert into stk_stocks.stock_out(id, id_person, id_jur_pers, id_accomp_doc, date_out) values"
@@ -165,9 +167,14 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    // What a row put on a request leaves (as the warehouse would after sales' work).
+    // What a row put on a request leaves (as the warehouse would after sales' work), with its
+    // hold on the stock when it is not shipped.
     void shippingRow(long long id, long long request, long long line, long long item, double q, bool accept,
                      int state) {
+        if (state == 0)
+            db->exec("select stk_stocks.reserve('spec_out:" + std::to_string(id) + "', " + std::to_string(item) +
+                     ", 0, " + std::to_string(q) + ", 'goods', 'hold', " + std::to_string(id) + ", " +
+                     std::to_string(line) + ")");
         db->exec("insert into stk_stocks.spec_out(id, id_stock_out, id_gds, id_stock, cnt_gds, price, id_app_spec,"
                  " id_app_doc, accept, so_state) select " +
                  std::to_string(id) + ", " + std::to_string(request) + ", " + std::to_string(item) +
@@ -317,9 +324,10 @@ TEST_F(Shipping, PuttingALineSendsTheRowTheLineAndTheHold) {
     putOn(90, 71, "3");
     EXPECT_EQ(writes(), (Rows{
                             "INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, id_app_spec, "
-                            "id_app_doc, id_stock)VALUES(102, 90, 3, 300.5, 71, 60, 50)",
+                            "id_app_doc, id_stock)VALUES(102, 90, 3, 300.5, 71, 60, 50) returning id",
                             "UPDATE mnf_app.app_spec SET state=4, shipped=shipped+3 WHERE id=71",
-                            "UPDATE stk_stocks.stock SET reserve=reserve+3 where id_ii=102 and id_ral=104",
+                            "select stk_stocks.reserve('spec_out:201', '102'::numeric, '104'::numeric, '3'::numeric, "
+                            "'goods', 'hold', '201'::bigint, '71'::bigint)",
                         }));
     // The rest of the line goes on the other request; the line stays in state 4.
     putOn(91, 71, "1", true);
@@ -364,12 +372,42 @@ TEST_F(Shipping, TwoShippingRequestsCannotTogetherTakeMoreThanWasMade) {
     EXPECT_EQ(stock(105), "15|10");
 }
 
+// The brackets lie in two warehouses and in another paint too: every window lists a line and a
+// row once, with the free stock of its product in its paint summed over the warehouses.
+TEST_F(Shipping, ARowAndALineShowOnceWithTheStockOfEveryWarehouse) {
+    db->exec("insert into cmn_department.department(id, s_caption, s_description, id_parent, type, s_type) values"
+             " (13, 'Склад заготовок', '', 0, 1, '');"
+             "select stk_stocks.set_move_cause('correction', null, null);"
+             "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values"
+             " (13, 105, 0, 7, 0, 50), (11, 105, 104, 3, 0, 55)");
+    putOn(90, 70, "10");
+    Rows chooserShows, rowsShow;
+    inRows(32, 90, [&] {
+        ui::Grid& g = rows().DBGridEh1;
+        for (int r = 0; r < g.rowCount(); ++r)
+            rowsShow.push_back(g.cellText(r, g.columnByTitle("Изделие")) + " " +
+                               g.cellText(r, g.columnByTitle("На складе")));
+        inChooser([&] {
+            chooser().CheckBox1.toggle();
+            ui::Grid& c = chooser().DBGridEh1;
+            for (int r = 0; r < c.rowCount(); ++r)
+                chooserShows.push_back(c.cellText(r, c.columnByField("id")) + " " +
+                                       c.cellText(r, c.columnByTitle("Склад")));
+            chooser().Button2.click();
+        });
+    });
+    std::sort(chooserShows.begin(), chooserShows.end());
+    // 15 + 7 held 10: 12 free; the painted brackets are another product's stock.
+    EXPECT_EQ(rowsShow, Rows{"Кронштейн 12"});
+    EXPECT_EQ(chooserShows, (Rows{"71 4", "72 12"}));
+    EXPECT_EQ(test::reservationRows(*db, "spec_out:201"), Rows{"1:10.00"});
+}
+
 // ---- Picking and shipping ----
 
 TEST_F(Shipping, TheWarehouseTicksRowsAndShipsALineDownToState5) {
     // Six brackets of line 70 on request 90, four on 91: everything made is on shipping requests.
-    db->exec("update mnf_app.app_spec set state=4, shipped=10 where id=70;"
-             "update stk_stocks.stock set reserve=10 where id_ii=105");
+    db->exec("update mnf_app.app_spec set state=4, shipped=10 where id=70");
     shippingRow(201, 90, 70, 105, 6, false, 0);
     shippingRow(202, 91, 70, 105, 4, false, 0);
     const int pickColumn = rows().DBGridEh1.columnByTitle("!");
@@ -386,7 +424,8 @@ TEST_F(Shipping, TheWarehouseTicksRowsAndShipsALineDownToState5) {
     // Row 202 is still waiting unticked: the line ships on.
     EXPECT_EQ(writes(), (Rows{
                             "UPDATE stk_stocks.spec_out SET so_state=1 where id=201",
-                            "UPDATE stk_stocks.stock SET count=count-6, reserve=reserve-6 where id_ii=105 and id_ral=0",
+                            "select stk_stocks.consume('spec_out:201', '105'::numeric, '0'::numeric, '6'::numeric, "
+                            "'ship', '201'::bigint, '70'::bigint)",
                         }));
     EXPECT_EQ(line(70), "4|10");
     EXPECT_EQ(stock(105), "9|4");
@@ -404,8 +443,8 @@ TEST_F(Shipping, TheWarehouseTicksRowsAndShipsALineDownToState5) {
 }
 
 TEST_F(Shipping, AShippedRowCannotBeTickedShippedOrRemovedAgain) {
-    db->exec("update mnf_app.app_spec set state=5, shipped=10 where id=70;"
-             "update stk_stocks.stock set count=5 where id_ii=105");
+    db->exec(test::stockCorrection("update mnf_app.app_spec set state=5, shipped=10 where id=70;"
+                                   "update stk_stocks.stock set count=5 where id_ii=105"));
     shippingRow(201, 90, 70, 105, 10, true, 1);
     const int pickColumn = rows().DBGridEh1.columnByTitle("!");
     inRows(50, 90, [&] {
@@ -424,8 +463,7 @@ TEST_F(Shipping, AShippedRowCannotBeTickedShippedOrRemovedAgain) {
 }
 
 TEST_F(Shipping, ARowShippedWhileTheButtonWasPressedLateLeavesTheStockOnce) {
-    db->exec("update mnf_app.app_spec set state=4, shipped=10 where id=70;"
-             "update stk_stocks.stock set reserve=10 where id_ii=105");
+    db->exec("update mnf_app.app_spec set state=4, shipped=10 where id=70");
     shippingRow(201, 90, 70, 105, 10, true, 0);
     inRows(50, 90, [&] {
         // Another storekeeper ships the same row from his own screen.
@@ -462,7 +500,7 @@ TEST_F(Shipping, RemovingARowUndoesWhatPuttingItThereDid) {
         {"No", false, "", ui::Answer::No, {ask}, "4|6", "15|6", "1"},
         {"ShippedMeanwhile", false,
          "update stk_stocks.spec_out set so_state=1 where id=201;"
-         "update stk_stocks.stock set count=count-6, reserve=reserve-6 where id_ii=105",
+         "select stk_stocks.consume('spec_out:201', 105, 0, 6, 'ship', 201, 70)",
          ui::Answer::Yes, {ask, refused}, "4|6", "9|0", "1"},
     };
     for (const Case& c : cases) {
@@ -471,15 +509,14 @@ TEST_F(Shipping, RemovingARowUndoesWhatPuttingItThereDid) {
         SetUp();
         driver.messages.clear();
         db->exec(std::string("update mnf_app.app_spec set state=4, shipped=") + (c.otherRow ? "10" : "6") +
-                 " where id=70; update stk_stocks.stock set reserve=" + (c.otherRow ? "10" : "6") +
-                 " where id_ii=105");
+                 " where id=70");
         shippingRow(201, 90, 70, 105, 6, true, 0);
         if (c.otherRow) shippingRow(202, 91, 70, 105, 4, false, 0);
         std::string meanwhile = c.meanwhile;
         driver.onMessage = [this, meanwhile, done = false](const ui::TestDriver::Message&) mutable {
             if (done || meanwhile.empty()) return;
             done = true;
-            db->exec(meanwhile);
+            db->exec(test::stockCorrection(meanwhile));
         };
         driver.answer(c.answer);
         inRows(32, 90, [&] {
@@ -502,7 +539,7 @@ TEST_F(Shipping, ARemovedRowsLineIsOfferedAgain) {
         EXPECT_EQ(writes(), (Rows{
                                 "delete from  stk_stocks.spec_out where id=201",
                                 "UPDATE mnf_app.app_spec SET shipped=shipped-10 WHERE id=70",
-                                "UPDATE stk_stocks.stock SET reserve=reserve-10 where id_ii=105 and id_ral=0",
+                                "select stk_stocks.reverse('hold', '201'::bigint, 'undo')",
                                 "UPDATE mnf_app.app_spec SET state=3 WHERE id=70",
                             }));
         inChooser([&] {

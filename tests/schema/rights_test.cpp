@@ -28,7 +28,7 @@ namespace {
 // a product made from it, a paint, a process with one operation, a finished request line
 // (130) with its operation row, stock, a receipt with a line, a shipping request, an issue
 // row, a purchase request with a line, a user, a shift record of line 130 with a brigade
-// member, and a time-sheet row.
+// member, a time-sheet row, and in the stock ledger a write-off of that shift record.
 const char* const kPlant = R"SQL(
 insert into cmn_department.department(id, s_caption, id_parent, type, s_type) values
     (10, 'Цех 1', 0, -1, ''), (11, 'Склад сырья', 0, 2, 'Склад сырья'), (12, 'Склад ГП', 0, 0, 'Склад ГП');
@@ -52,6 +52,7 @@ insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, 
     values (130, 120, 71, 10, 72, 70, 100, 50, 0, 3, 10, true);
 insert into mnf_proc_tech.tp_operation(id, app_spec_id, tp_id, operation_id, orderby, cnt, done)
     values (140, 130, 90, 100, 1, 10, 10);
+select stk_stocks.set_move_cause('correction', null, null);
 insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price)
     values (150, 11, 70, 0, 100, 20, 10), (151, 12, 71, 72, 10, 0, 60);
 insert into stk_stocks.stock_in(id, date_in, id_jur_pers, id_department, id_accomp_doc)
@@ -69,6 +70,7 @@ insert into accounts_dep.smena(id, data, smena, w_id, i_id, o_id, cena, kol_vo, 
     values (230, '2024-03-05', 1, 40, 71, 100, 12.5, 10, 0, 8, 'no', now(), 120, 130);
 insert into accounts_dep.person_temp(id, id_smena, id_person) values (240, 230, 41);
 insert into accounts_dep.h_tabel(id, w_id, smena, month, year, d5) values (250, 40, 1, 3, 2024, 8);
+select stk_stocks.consume('app_spec:130', 70, 0, 2, 'shift', 230, 130);
 )SQL";
 
 using test::stateOf;
@@ -142,7 +144,11 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
               "INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)VALUES(50, 40, '10.04.2024', "
               "'15.04.2024')", true},
     RightCase{"Limited_AcceptsAReceiptIntoStock", "econom",
+              "select stk_stocks.set_move_cause('receipt', 170, null); "
               "UPDATE stk_stocks.stock SET count=count+5, price=10 WHERE id_stock=11 AND id_ii=70", true},
+    RightCase{"Limited_ReservesStock", "vestra",
+              "select stk_stocks.reserve('app_spec:130', 70, 0, 5, 'material', 'take', 130, 130)", true},
+    RightCase{"Limited_ReadsTheStockLedger", "econom", "select * from stk_stocks.stock_move", true},
     RightCase{"Limited_PricesTheItemOfAReceipt", "morion",
               "UPDATE cmn_inventory_items.inventory_items set cost_price = 10.5 WHERE id=70", true},
     // as the finished-goods receipt does it: the line received, then its records marked
@@ -214,7 +220,9 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
     RightCase{"Admin_CannotSetAKeySequence", "velt_admin_test", "select setval('stk_purchase.purchase_doc_id_seq', 1)",
               false},
     RightCase{"Admin_CannotClearAnotherSchema", "velt_admin_test", "SELECT truncate_tables('cmn_department')", false},
-    RightCase{"Admin_CannotCreateALargeObject", "velt_admin_test", "select lo_create(0)", false}),
+    RightCase{"Admin_CannotCreateALargeObject", "velt_admin_test", "select lo_create(0)", false},
+    RightCase{"Admin_CannotWriteTheStockLedger", "velt_admin_test",
+              "delete from stk_stocks.stock_move", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the order path as the client writes it ----
@@ -237,9 +245,12 @@ const Screen kOrderPath[] = {
       "12); select currval('stk_stocks.stocks_id_seq')",
       "INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price, id_app_spec, accept) VALUES(71, 160, "
       "4, 10, 625, 130, true)",
+      "select stk_stocks.set_move_cause('fg_receipt', 170, 130); "
       "INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price, job_price, gds_price)VALUES(12, 71, 0, 10, "
       "62.5, 12.5, 50)",
+      "select stk_stocks.set_move_cause('fg_receipt', 170, 130); "
       "UPDATE stk_stocks.stock SET count=count+10, gds_price=50 WHERE id_stock=12 AND id_ii=71 AND id_ral=72",
+      "select stk_stocks.set_move_cause('fg_receipt', 170, 130); "
       "UPDATE stk_stocks.stock SET count=count+10, price=62.5, job_price=12.5, gds_price=50 WHERE id_stock=12 AND "
       "id_ii=71 AND id_ral=72",
       "UPDATE stk_stocks.stock SET price=62.5, job_price=12.5, gds_price=50 WHERE id_ii=71 AND id_ral=72",
@@ -253,8 +264,9 @@ const Screen kOrderPath[] = {
      {"INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, d_datetime, accept, id_app_doc, "
       "id_app_spec) VALUES(70, 0, 20, 10, now()::t_datetime, false, 120, 130)",
       "UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id=130",
-      "UPDATE stk_stocks.stock SET reserve=reserve+20 WHERE id_ii=70",
-      "UPDATE stk_stocks.stock SET reserve=reserve+0 WHERE id_ii=0",
+      "select stk_stocks.reserve('app_spec:130', 70, 0, 20, 'material', 'take', 130, 130)",
+      "select stk_stocks.reserve('app_spec:130', 72, 0, 5, 'material', 'take', 130, 130)",
+      "select stk_stocks.reservation_left('app_spec:130', 70, 0)",
       "INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out, id_app_doc, id_app_spec)VALUES(50, 40, "
       "'10.03.2024', '15.03.2024',120,130)",
       "INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral, id_gds, price, cost_price)VALUES(70, 5, 120, 0,70, "
@@ -264,20 +276,23 @@ const Screen kOrderPath[] = {
       // the first steps of "Очистить работы"; its deletion of shift records is refused below
       "UPDATE mnf_app.app_spec SET done=0, state=2 WHERE id=130",
       "UPDATE mnf_proc_tech.tp_operation SET done=0 WHERE app_spec_id=130 and tp_id=90",
-      "UPDATE stk_stocks.stock SET reserve=reserve+20, count=count+20 WHERE id_ii=70"}},
+      "select stk_stocks.reverse('shift', 230, 'clear')"}},
     {"RawMaterialsWarehouse",
      {"INSERT INTO stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department)VALUES('01.03.2024', '7', "
       "50, 11)",
       "UPDATE stk_stocks.stock_in SET id_jur_pers=50, id_accomp_doc='8', date_in='02.03.2024', id_department=11 where "
       "id=160",
       "delete from stk_stocks.spec_in where id=170",
+      "select stk_stocks.set_move_cause('receipt', 170, null); "
       "UPDATE stk_stocks.stock SET count=count+5, price=10 WHERE id_stock=11 AND id_ii=70",
+      "select stk_stocks.set_move_cause('receipt', 170, null); "
       "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(11, 72, 5, 300)",
       // accepting a line under locks, with the stock row written on its key
       "select si.accept, si.id_gds, si.cnt_gds, si.price, si.id_purchase_spec, so.id_department from "
       "stk_stocks.spec_in si join stk_stocks.stock_in so on so.id = si.id_stock_in where si.id = 170 for update of si",
       "select id from cmn_inventory_items.inventory_items where id = 70 for no key update",
       "select id from stk_stocks.stock where id_ii = 70 for update",
+      "select stk_stocks.set_move_cause('receipt', 170, null); "
       "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(11, 70, 5, 10) ON CONFLICT (id_stock, id_ii, "
       "id_ral) DO UPDATE SET count = stock.count + EXCLUDED.count, price = EXCLUDED.price",
       "select 1 from stk_stocks.stock_in where id=160 for update",
@@ -289,6 +304,7 @@ const Screen kOrderPath[] = {
       "INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price) VALUES(70, 160, 1, 5, 10)"}},
     {"MaterialIssue",
      {"UPDATE stk_stocks.spec_out SET id_stock=11 WHERE id=190",
+      "select stk_stocks.move_reservation('app_spec:130', 70, 0, 11, 'issue', 190, 130)",
       "INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, done, cnt, orderby)VALUES(130, 90, 100, "
       "0, 10, 1)",
       "UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=130",
@@ -320,12 +336,13 @@ const Screen kOrderPath[] = {
       "INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, id_app_spec, id_app_doc, id_stock)VALUES(71, "
       "180, 5, 100, 130, 120, 50)",
       "UPDATE mnf_app.app_spec SET state=4, shipped=shipped+5 WHERE id=130",
-      "UPDATE stk_stocks.stock SET reserve=reserve+5 where id_ii=71 and id_ral=72",
+      "select stk_stocks.reserve('spec_out:190', 71, 72, 5, 'goods', 'hold', 190, 130)",
       "UPDATE stk_stocks.spec_out SET accept=(not accept) where id=190",
       "UPDATE mnf_app.app_spec SET state=5 WHERE accept=true and id=130",
       "UPDATE stk_stocks.spec_out SET so_state=1 where id=190",
-      "UPDATE stk_stocks.stock SET count=count-5, reserve=reserve-5 where id_ii=71 and id_ral=72",
+      "select stk_stocks.consume('spec_out:190', 71, 72, 5, 'ship', 190, 130)",
       "delete from  stk_stocks.spec_out where id=190",
+      "select stk_stocks.reverse('hold', 190, 'undo')",
       "UPDATE mnf_app.app_spec SET shipped=shipped-5 WHERE id=130"}},
 };
 
@@ -378,6 +395,31 @@ TEST_F(RightsTest, LimitedLoginWritesNoReferenceDataAndNoShiftJournal) {
             std::string state = stateOf(c, sql, &message);
             EXPECT_EQ(state, "42501") << login << " may run " << sql << (state.empty() ? "" : ": " + message);
         }
+    }
+}
+
+// The stock ledger is written by its trigger alone: no group writes it directly, the
+// administrators' neither, whatever the statement.
+TEST_F(RightsTest, NobodyWritesTheStockLedger) {
+    ASSERT_NE(db->value("select count(*) from stk_stocks.stock_move"), "0");
+    const char* const refused[] = {
+        "insert into stk_stocks.stock_move(id_stock_row, d_count, cause) values (150, 5, 'correction')",
+        "update stk_stocks.stock_move set d_count = 0",
+        "delete from stk_stocks.stock_move",
+        "truncate table stk_stocks.stock_move",
+    };
+    for (const char* login : {"velt_test", "vestra", "econom", "sys"}) {
+        Connection& c = as(login);
+        for (const char* sql : refused) {
+            std::string message;
+            std::string state = stateOf(c, sql, &message);
+            EXPECT_EQ(state, "42501") << login << " may run " << sql << (state.empty() ? "" : ": " + message);
+        }
+    }
+    for (const char* sql : {refused[0], refused[1], refused[2]}) {
+        std::string message;
+        std::string state = stateOf(as("velt_admin_test"), sql, &message);
+        EXPECT_EQ(state, "42501") << "velt_admin_test may run " << sql << (state.empty() ? "" : ": " + message);
     }
 }
 

@@ -43,6 +43,7 @@ insert into mnf_app.app_spec(id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost
     values (1, 2, 30, 3, 1, 100, 50, 0, 2, 10);
 insert into mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, orderby, cnt, done)
     values (1, 1, 1, 1, 30, 10), (1, 1, 2, 2, 30, 0);
+select stk_stocks.set_move_cause('correction', null, null);
 insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values (2, 1, 0, 100, 20, 10);
 insert into stk_stocks.stock_in(date_in, id_jur_pers, id_department, id_accomp_doc) values ('2024-03-01', 1, 2, 'ТН-1');
 insert into stk_stocks.spec_in(id_stock_in, id_gds, id_msm, cnt_gds, price) values (1, 1, 1, 100, 10);
@@ -64,6 +65,12 @@ std::vector<std::string> tablesOf(velt::test::TestDatabase& db, const std::strin
                            "' order by tablename"))
         out.push_back(r[0]);
     return out;
+}
+
+// One more row of a table: the stock ledger takes its rows from a change of stock only.
+std::string addRow(const std::string& table) {
+    if (table == "stk_stocks.stock_move") return test::stockCorrection("insert into stk_stocks.stock(count) values (1)");
+    return "insert into " + table + " default values";
 }
 
 // Only the administrators' group may clear the database.
@@ -94,7 +101,8 @@ TEST_P(TruncateTables, EmptiesTheSchemaRestartsItsKeysAndLeavesTheRest) {
         ASSERT_NE(std::find(tables.begin(), tables.end(), t), tables.end()) << t;
     // Every table of the schema holds rows beforehand, with keys above 1.
     for (auto& t : tables) {
-        db->exec("insert into " + t + " default values; insert into " + t + " default values");
+        db->exec(addRow(t));
+        db->exec(addRow(t));
         ASSERT_NE(db->value("select count(*) from " + t), "0") << t;
     }
     // Rows of every other schema's tables, to see that they stay.
@@ -109,7 +117,8 @@ TEST_P(TruncateTables, EmptiesTheSchemaRestartsItsKeysAndLeavesTheRest) {
 
     for (auto& t : tables) {
         EXPECT_EQ(db->value("select count(*) from " + t), "0") << t;
-        EXPECT_EQ(db->value("insert into " + t + " default values returning id"), "1") << t << " starts again at 1";
+        db->exec(addRow(t));
+        EXPECT_EQ(db->value("select max(id) from " + t), "1") << t << " starts again at 1";
     }
     for (auto& [table, rows] : others)
         EXPECT_EQ(db->value("select count(*) from " + table), rows) << table << " is another schema's";
@@ -118,7 +127,7 @@ TEST_P(TruncateTables, EmptiesTheSchemaRestartsItsKeysAndLeavesTheRest) {
 INSTANTIATE_TEST_SUITE_P(Schemas, TruncateTables, ::testing::Values(
     SchemaCase{"mnf_app", {"mnf_app.app_doc", "mnf_app.app_spec"}},
     SchemaCase{"stk_stocks", {"stk_stocks.stock", "stk_stocks.stock_in", "stk_stocks.spec_in", "stk_stocks.stock_out",
-                              "stk_stocks.spec_out"}},
+                              "stk_stocks.spec_out", "stk_stocks.stock_move"}},
     SchemaCase{"stk_purchase", {"stk_purchase.purchase_doc", "stk_purchase.purchase_spec"}}),
     [](const auto& info) { return std::string(info.param.schema); });
 
@@ -165,7 +174,8 @@ TEST_F(RoutinesTest, CleanDatabaseEmptiesTheWorkAndKeepsTheReferenceData) {
         "mnf_app.app_doc",          "mnf_app.app_spec",        "mnf_proc_tech.tp_operation",
         "accounts_dep.smena",       "accounts_dep.h_tabel",    "accounts_dep.person_temp",
         "stk_stocks.stock",         "stk_stocks.stock_in",     "stk_stocks.spec_in",
-        "stk_stocks.stock_out",     "stk_stocks.spec_out",     "stk_purchase.purchase_doc",
+        "stk_stocks.stock_out",     "stk_stocks.spec_out",     "stk_stocks.stock_move",
+        "stk_purchase.purchase_doc",
         "stk_purchase.purchase_spec"};
     const std::vector<std::string> kept = {
         "cmn_department.department",   "hrms_staffpos.staffpos",          "adm_role.roles",

@@ -49,6 +49,7 @@ insert into mnf_operation.operation_type(id, s_caption, s_description) values (8
 insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values (90, 'ТП кронштейна', 71, 70);
 insert into mnf_operation.operation(id, id_type, id_state, price, id_inventory_items, id_proc_tech, orderby)
     values (100, 80, 0, 12.5, 71, 90, 1);
+select stk_stocks.set_move_cause('correction', null, null);
 insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values (11, 70, 0, 100, 20, 10);
 insert into stk_stocks.stock_in(id, date_in, id_jur_pers, id_department, id_accomp_doc)
     values (110, '2024-03-01', 50, 11, 'ТН-1');
@@ -201,10 +202,8 @@ const SharedQuery kSharedQueries[] = {
       "ii1.marka as gds_s_caption, ii1.id as id_gds, ii1.id_type as id_type_gds,",
       "case when ad.id_app_doc=0 then NULL else ad.id_app_doc end  as ad_id_app_doc, ad.d_mnf, ad.d_out, "
       "ad.id_jur_person, ad.id_person, ad.id_app_spec, ",
-      "(select sum(distinct s.count-s.reserve) as stk_gds from stk_stocks.stock s, mnf_proc_tech.proc_tech pt where "
-      "s.id_ii = pt.id_gds and pt.id_inventory_items = ii.id),",
-      "(select sum(distinct s.count-s.reserve) as stk_ral from stk_stocks.stock s, mnf_proc_tech.proc_tech pt where "
-      "s.id_ii = as1.id_ral),",
+      "(select sum(s.count-s.reserve) as stk_gds from stk_stocks.stock s where s.id_ii = ii1.id),",
+      "(select sum(s.count-s.reserve) as stk_ral from stk_stocks.stock s where s.id_ii = as1.id_ral),",
       "case when as1.accept then 'Да' else 'Нет' end as yesno,as1.accept, (ii.massa*as1.cnt)::t_money as massa_gds, "
       "as1.id_ral,",
       "case when as1.accept_stock=2 then 'Да' else 'Нет' end as yesno_stk,as1.accept_stock",
@@ -380,6 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, ColumnDefaults, ::testing::Values(
                 "'15.04.2024')",
                 "mnf_app.app_doc", justNow("d_date") + " and id_app_doc = 0"},
     DefaultCase{"StockRowHasNothingReserved", {},
+                "select stk_stocks.set_move_cause('receipt', null, null); "
                 "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(11, 72, 25, 10)",
                 "stk_stocks.stock", "reserve = 0 and count - reserve = 25 and job_price = 0 and gds_price = 0"},
     DefaultCase{"ReceiptOrderGetsItsMoment", {},

@@ -90,6 +90,7 @@ insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, done, id_ral, id_gds, p
     (10, 1, 3, 10, 3, 4, 1, 100, 5, 7, true, 2),
     (11, 2, 3, 4, 0, 0, 1, 0, 0, 0, false, 1),
     (12, 1, 6, 5, 0, 0, 0, 20, 0, 0, false, 0);
+select stk_stocks.set_move_cause('correction', null, null);
 insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values
     (2, 1, 0, 40, 10, 10), (3, 1, 0, 35, 5, 10),
     (2, 4, 0, 10, 0, 300), (3, 4, 0, 12, 2, 300),
@@ -133,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, RegisterLines, ::testing::Values(
         {"gds_need", "20"}, {"massa_gds", "20"}, {"ral_need", "5"}, {"ral_cons", "0.5"},
         {"pg_typeof(gds_need)::text", "'t_money'"}, {"pg_typeof(massa_gds)::text", "'t_money'"},
         {"pg_typeof(ral_need)::text", "'t_money'"},
-        {"stk_gds", "30"},   // free 30 and 30: the equal values count once
-        {"stk_ral", "10"},   // free 10 and 10
+        {"stk_gds", "60"},   // free 30 in each of two warehouses
+        {"stk_ral", "20"},   // free 10 and 10
         {"yesno", "'Да'"}, {"yesno_stk", "'Да'"},
         {"ad_id_app_doc", "NULL"},
         {"d_mnf", "date '2024-03-10'"}, {"d_out", "date '2024-03-15'"}, {"id_jur_person", "21"}, {"id_person", "31"},
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, RegisterLines, ::testing::Values(
     LineCase{"UnpaintedLineOfARequestForBlanks", 11, {
         {"id_app_doc", "2"}, {"cnt_done", "4"}, {"id_ral", "0"}, {"ral_s_caption", "''"},
         {"gds_need", "8"}, {"massa_gds", "8"}, {"ral_need", "2"},
-        {"stk_gds", "30"}, {"stk_ral", "NULL"},
+        {"stk_gds", "60"}, {"stk_ral", "NULL"},
         {"yesno", "'Нет'"}, {"yesno_stk", "'Нет'"},  // marked for receipt is not received
         {"ad_id_app_doc", "1"}, {"id_app_spec", "10"}, {"d_mnf", "date '2024-03-08'"}}},
     LineCase{"LineOfAProductWithoutProcess", 12, {
@@ -156,9 +157,10 @@ class RegisterView : public test::DbTest {};
 TEST_F(RegisterView, OneRowPerLine) {
     db->exec(kRequests);
     // A second and third process and more stock rows must not multiply the lines.
-    db->exec("insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values "
-             "(7, 'ТП 7', 3, 2), (8, 'ТП 8', 6, 2), (9, 'ТП 9', 6, 1);"
-             "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (4, 1, 5, 0), (4, 2, 5, 0)");
+    db->exec(test::stockCorrection(
+        "insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values "
+        "(7, 'ТП 7', 3, 2), (8, 'ТП 8', 6, 2), (9, 'ТП 9', 6, 1);"
+        "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (4, 1, 5, 0), (4, 2, 5, 0)"));
     EXPECT_EQ(db->value("select count(*) from mnf_app.v_app_spec55"), "3");
     EXPECT_EQ(db->value("select string_agg(id::text, ',' order by id) from mnf_app.v_app_spec55"), "10,11,12");
 }
@@ -166,15 +168,16 @@ TEST_F(RegisterView, OneRowPerLine) {
 TEST_F(RegisterView, ProductWithSeveralProcessesTakesTheMaterialOfTheLowestProcessId) {
     db->exec(kRequests);
     // Entered after process 3, but with a lower id; another one with a higher id.
-    db->exec("insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values "
-             "(1, 'ТП из заготовки', 3, 2), (9, 'ТП 9', 3, 7);"
-             "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (3, 2, 15, 3)");
+    db->exec(test::stockCorrection(
+        "insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values "
+        "(1, 'ТП из заготовки', 3, 2), (9, 'ТП 9', 3, 7);"
+        "insert into stk_stocks.stock(id_stock, id_ii, count, reserve) values (3, 2, 15, 3)"));
     auto r = db->rows("select id_gds, gds_s_caption, id_type_gds, stk_gds from mnf_app.v_app_spec55 where id = 10");
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (std::vector<std::string>{"2", "Заготовка Z", "1", "12.000000"}));
 }
 
-// Free stock is the sum of the distinct values of count − reserve over the item's rows.
+// Free stock is the sum of count − reserve over the item's rows, in whatever warehouse.
 struct FreeStockCase {
     const char* name;
     std::vector<std::pair<int, int>> material;  // (count, reserve) of the material's rows
@@ -187,16 +190,19 @@ void PrintTo(const FreeStockCase& c, std::ostream* os) { *os << c.name; }
 
 class FreeStock : public test::DbTest, public ::testing::WithParamInterface<FreeStockCase> {};
 
-TEST_P(FreeStock, SumsTheDistinctFreeQuantities) {
+TEST_P(FreeStock, SumsTheFreeQuantitiesOfEveryRow) {
     const auto& c = GetParam();
     db->exec(kRequests);
-    db->exec("delete from stk_stocks.stock where id_ii in (1, 4)");
+    // rows are emptied before they go: a row holding stock is never deleted
+    db->exec(test::stockCorrection("update stk_stocks.stock set count = 0, reserve = 0 where id_ii in (1, 4);"
+                                   "delete from stk_stocks.stock where id_ii in (1, 4)"));
     auto add = [&](int item, const std::vector<std::pair<int, int>>& rows) {
         int warehouse = 2;
         for (auto [count, reserve] : rows)
-            db->exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values (" +
-                     std::to_string(warehouse++) + ", " + std::to_string(item) + ", 0, " + std::to_string(count) +
-                     ", " + std::to_string(reserve) + ", 1)");
+            db->exec(test::stockCorrection(
+                "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values (" +
+                std::to_string(warehouse++) + ", " + std::to_string(item) + ", 0, " + std::to_string(count) + ", " +
+                std::to_string(reserve) + ", 1)"));
     };
     add(1, c.material);
     add(4, c.paint);
@@ -213,10 +219,10 @@ TEST_P(FreeStock, SumsTheDistinctFreeQuantities) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FreeStock, ::testing::Values(
-    FreeStockCase{"EqualFreeQuantitiesCountOnce", {{30, 0}, {40, 10}}, {{5, 0}, {5, 0}}, "30", "5"},
+    FreeStockCase{"EqualFreeQuantitiesInTwoWarehousesAddUp", {{30, 0}, {40, 10}}, {{5, 0}, {5, 0}}, "60", "10"},
     FreeStockCase{"DifferentFreeQuantitiesAddUp", {{30, 0}, {25, 5}}, {{8, 2}, {3, 0}}, "50", "9"},
     FreeStockCase{"OneRow", {{30, 12}}, {{7, 0}}, "18", "7"},
-    FreeStockCase{"ThreeRowsTwoAlike", {{30, 0}, {30, 0}, {20, 0}}, {{1, 0}, {2, 0}, {2, 0}}, "50", "3"},
+    FreeStockCase{"ThreeRowsTwoAlike", {{30, 0}, {30, 0}, {20, 0}}, {{1, 0}, {2, 0}, {2, 0}}, "80", "5"},
     FreeStockCase{"FullyReservedRowAddsNothing", {{30, 30}, {20, 0}}, {{4, 4}}, "20", "0"},
     FreeStockCase{"NoStockRows", {}, {}, "NULL", "NULL"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -325,7 +331,7 @@ TEST_F(CurrentProduction, OpensThroughTheWindowsQueryAsTheScreensRole) {
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.field("id_ii").asInteger(), 3);
     EXPECT_EQ(q.field("cnt_done").asFloat(), 11);
-    EXPECT_EQ(q.field("stk_gds").asFloat(), 30);
+    EXPECT_EQ(q.field("stk_gds").asFloat(), 60);  // 30 free in each of two warehouses
 }
 
 } // namespace

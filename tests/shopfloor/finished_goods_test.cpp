@@ -3,6 +3,7 @@
 #include "sales/shipping_requests.h"
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -20,6 +21,7 @@
 #include "shopfloor/finished_receipt_order.h"
 #include "shopfloor/finished_receipts.h"
 #include "shopfloor/finished_stock.h"
+#include "shopfloor/shift_actions.h"
 #include "tests/shopfloor/shopfloor_fixture.h"
 #include "ui/application.h"
 
@@ -75,6 +77,7 @@ protected:
             "insert into stk_stocks.spec_in(id, id_stock_in, id_gds, id_msm, cnt_gds, price, accept, id_app_spec)"
             " values (210, 202, 105, 4, 2, 30, true, 75);"
             "update mnf_app.app_spec set id_stock_in=202 where id=75;"
+            "select stk_stocks.set_move_cause('correction', null, null);"
             "insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price, job_price, gds_price)"
             " values (20, 12, 105, 0, 2, 0, 12, 8, 4);"
             "select setval('stk_stocks.stocks_id_seq', 299);"
@@ -197,8 +200,9 @@ protected:
 // ---- The stock window ----
 
 TEST_F(FinishedGoods, TheMenuShowsWhatTheWarehousesOfFinishedGoodsAndBlanksHold) {
-    db->exec("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price, job_price, gds_price)"
-             " values (13, 102, 104, 5, 1, 80, 50, 30)");
+    db->exec(test::stockCorrection(
+        "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price, job_price, gds_price)"
+        " values (13, 102, 104, 5, 1, 80, 50, 30)"));
     EXPECT_TRUE(forms->Form1->N14.isEnabled());
     fromMenu([&] {
         TForm50& w = stockWindow();
@@ -481,8 +485,8 @@ class Receipts : public FinishedGoods, public ::testing::WithParamInterface<Rece
 TEST_P(Receipts, AverageOverTheRowsOfTheProductAndPaint) {
     const ReceiptCase& c = GetParam();
     if (*c.stock)
-        db->exec(std::string("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price, job_price, "
-                             "gds_price) values ") + c.stock);
+        db->exec(test::stockCorrection("insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, price, job_price, "
+                                       "gds_price) values " + std::string(c.stock)));
     ASSERT_EQ(mark(c.line), Marking::Done);
     FinishedReceipt r = receive(c.order, {c.line});
     EXPECT_EQ(r.outcome, FinishedReceipt::Outcome::Received);
@@ -533,7 +537,8 @@ TEST_F(FinishedGoods, AReceiptWritesTheseStatements) {
     EXPECT_EQ(r.skipped, std::vector<long long>{71});
     EXPECT_EQ(writes(), (Rows{
         "INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price, id_app_spec, accept) "
-        "VALUES(105, 200, 4, 4, 60, 72, true)",
+        "VALUES(105, 200, 4, 4, 60, 72, true) returning id",
+        "select stk_stocks.set_move_cause('fg_receipt', '300'::bigint, '72'::bigint, null)",
         "INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price, job_price, gds_price)VALUES(12, 105, 0, "
         "4, 14, 9.3333, 4.6667) ON CONFLICT (id_stock, id_ii, id_ral) DO UPDATE SET count = stock.count + EXCLUDED.count",
         "UPDATE stk_stocks.stock SET price=14, job_price=9.3333, gds_price=4.6667 WHERE id_ii=105 AND id_ral=0",
@@ -541,7 +546,8 @@ TEST_F(FinishedGoods, AReceiptWritesTheseStatements) {
         "UPDATE mnf_app.app_spec SET accept_stock=2, id_stock_in=200 where id=72",
         "UPDATE accounts_dep.smena SET ok='ok' where id_doc_item=72",
         "INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price, id_app_spec, accept) "
-        "VALUES(102, 200, 4, 10, 800, 70, true)",
+        "VALUES(102, 200, 4, 10, 800, 70, true) returning id",
+        "select stk_stocks.set_move_cause('fg_receipt', '301'::bigint, '70'::bigint, null)",
         "INSERT INTO stk_stocks.stock (id_stock, id_ii, id_ral, count, price, job_price, gds_price)VALUES(12, 102, "
         "104, 10, 80, 50, 30) ON CONFLICT (id_stock, id_ii, id_ral) DO UPDATE SET count = stock.count + "
         "EXCLUDED.count",
@@ -750,6 +756,26 @@ TEST_F(FinishedGoods, AfterTheReceiptTheJournalNeitherChangesNorDeletesTheLinesR
     EXPECT_EQ(db->value("select count(*) from accounts_dep.smena"), "8");
 }
 
+// The editor was opened on a record before its line was received at another workstation.
+TEST_F(FinishedGoods, AChangeSavedAfterTheLineWasReceivedIsRefused) {
+    auto other = otherStorekeeper();
+    inJournal([&] {
+        ASSERT_TRUE(journal().DBGrid2.findRow("id_doc_item", "70"));
+        whenShown("TForm11", [&] {
+            editor().Edit6.replaceText("7");
+            MarkFinishedLine(*other, 70, true, ".");
+            ReceiveFinishedGoods(*other, 200, {70}, ".");
+            editor().Button1.click();
+            EXPECT_TRUE(editor().isShowing());
+            editor().Button2.click();
+        });
+        journal().Button2.click();
+    });
+    EXPECT_EQ(errors(), (Rows{kLineReceivedMessage}));
+    EXPECT_EQ(db->value("select string_agg(time::text, ' ' order by id) from accounts_dep.smena where id_doc_item=70"),
+              "8 8 8");
+}
+
 // The journal was read before the line was received at another workstation.
 TEST_F(FinishedGoods, ARecordReceivedAfterTheJournalWasReadStays) {
     auto other = otherStorekeeper();
@@ -760,19 +786,16 @@ TEST_F(FinishedGoods, ARecordReceivedAfterTheJournalWasReadStays) {
         ASSERT_EQ(g.cellText(g.currentRow(), 0), "Иванов Пётр Сергеевич");
         MarkFinishedLine(*other, 70, true, ".");
         ReceiveFinishedGoods(*other, 200, {70}, ".");
-        // A deletion is refused…
+        // A deletion is refused on the line, received now…
         driver.answer(ui::Answer::Yes);
         journal().Button3.click();
-        // … and so is a change, when saved.
+        // … and the list, read again, shows the record received: "Изменить" opens nothing.
         ASSERT_TRUE(g.findRow("id_doc_item", "70"));
-        whenShown("TForm11", [&] {
-            editor().Edit6.replaceText("7");
-            editor().Button1.click();
-            editor().Button2.click();
-        });
+        EXPECT_EQ(trimmed(journal().currentList().field("ok").asString()), "ok");
         journal().Button2.click();
     });
-    EXPECT_EQ(errors(), (Rows{kRowChangedMessage, kRowChangedMessage}));
+    EXPECT_EQ(errors(), (Rows{kLineReceivedMessage}));
+    EXPECT_EQ(std::count(driver.shownForms.begin(), driver.shownForms.end(), "TForm11"), 0);
     EXPECT_EQ(recordMarks(70), "ok ok ok");
     EXPECT_EQ(db->value("select string_agg(time::text, ' ' order by id) from accounts_dep.smena where id_doc_item=70"),
               "8 8 8");

@@ -237,13 +237,13 @@ TEST_P(JournalDelete, UndoesTheSavesBookkeeping) {
 INSTANTIATE_TEST_SUITE_P(Records, JournalDelete, ::testing::Values(
     // the first operation wrote off 4 × 2.5 of sheet on both of its stock rows
     UndoCase{"FirstOperationGivesTheMaterialBack", "3 3 0 0", 401, "4", "7.00 2 | 401:7 402:0 403:0",
-             {"1:90.00/15.00", "2:40.00/15.00", "3:20.00/3.00"}},
+             {"1:90.00/15.00", "2:50.00/0.00", "3:20.00/3.00"}},
     // the last pieces of the last operation had finished the line and written off 4 × 0.3 of paint
     UndoCase{"FinishedLineReturnsToProductionWithItsPaint", "6 10 10 6", 403, "4", "10.00 3 | 401:10 402:10 403:10",
-             {"1:100.00/25.00", "2:50.00/25.00", "3:18.80/1.80"}},
+             {"1:100.00/25.00", "2:50.00/0.00", "3:18.80/1.80"}},
     // the last pieces of the welding had moved the line on to the painting
     UndoCase{"CompletedOperationIsPendingAgain", "8 10 8 0", 402, "2", "0.00 2 | 401:10 402:10 403:0",
-             {"1:100.00/25.00", "2:50.00/25.00", "3:20.00/3.00"}}),
+             {"1:100.00/25.00", "2:50.00/0.00", "3:20.00/3.00"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Journal, ReceivedRecordsAreNeitherChangedNorDeleted) {

@@ -6,6 +6,7 @@
 #include "shopfloor/time_sheet.h"
 #include "tests/reference/other_user.h"
 #include "tests/shopfloor/shopfloor_fixture.h"
+#include "tests/support/stock_books.h"
 
 namespace velt {
 namespace {
@@ -97,12 +98,15 @@ TEST_F(RecordEntry, NewRecordTakesTheLinesNextOperationAndDoesItsBookkeeping) {
                     "UPDATE mnf_app.app_spec SET done=done+4 WHERE id=70",
                     "UPDATE mnf_proc_tech.tp_operation SET done=done+4 WHERE app_spec_id=70 and tp_id=201 and "
                     "operation_id=401",
-                    // 2.5 of sheet a piece, off every stock row of the sheet
-                    "UPDATE stk_stocks.stock SET reserve=reserve-10.0000, count=count-10.0000 WHERE id_ii=101",
+                    // 2.5 of sheet a piece, out of what the line holds reserved
+                    "select stk_stocks.consume('app_spec:70', '101'::numeric, '0'::numeric, '10.0000'::numeric, "
+                    "'shift', '" + id + "'::bigint, '70'::bigint)",
                     "delete from accounts_dep.person_temp where id_smena = " + id}));
     EXPECT_EQ(records(), Rows{"40 4.00/0 8h 1"});
     EXPECT_EQ(counters(), "4.00 2 | 401:4 402:0 403:0");
-    EXPECT_EQ(stock(), (Rows{"1:90.00/15.00", "2:40.00/15.00", "3:20.00/3.00"}));
+    // Only the row holding the line's reservation gives: the other warehouse keeps its sheet.
+    EXPECT_EQ(stock(), (Rows{"1:90.00/15.00", "2:50.00/0.00", "3:20.00/3.00"}));
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
     EXPECT_EQ(timeSheet(), Rows{"40|1|3|2026|d5=8"});
 }
 
@@ -146,8 +150,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordSave, ::testing::Values(
              "Количество изделий не может быть больше требуемого!", "0.00 2 | 401:0 402:0 403:0"},
     SaveCase{"DefectsAboveThePiecesAreRefused", {0, 0, 0, 0}, {.quantity = "3", .defects = "4"},
              "Брак не может быть больше количества!", "0.00 2 | 401:0 402:0 403:0"},
-    SaveCase{"DefectsUpToThePiecesAreSavedWithThem", {0, 0, 0, 0}, {.quantity = "3,5", .defects = "3"}, "",
-             "3.50 2 | 401:4 402:0 403:0", "40 3.50/3 8h 1"},
+    SaveCase{"DefectsUpToThePiecesAreSavedWithThem", {0, 0, 0, 0}, {.quantity = "3", .defects = "3"}, "",
+             "3.00 2 | 401:3 402:0 403:0", "40 3.00/3 8h 1"},
+    // Pieces are whole: the operation's counter holds pieces.
+    SaveCase{"FractionalPiecesAreRefused", {0, 0, 0, 0}, {.quantity = "2,5"},
+             "Количество изделий должно быть целым числом!", "0.00 2 | 401:0 402:0 403:0"},
     SaveCase{"LastPiecesOfTheLastOperationFinishTheLine", {6, 10, 10, 6}, {.quantity = "4"}, "",
              "10.00 3 | 401:10 402:10 403:10"},
     SaveCase{"LastPiecesOfAnEarlierOperationStartTheNext", {6, 10, 6, 0}, {.quantity = "4"}, "",
@@ -169,7 +176,7 @@ TEST_P(RecordPaint, IsWrittenOffByTheTrimmedUpperCaseCaption) {
     enter({.quantity = "4"}, [&] { EXPECT_EQ(trimmed(editor().DBText1.shownText()), trimmed(GetParam().caption)); });
     EXPECT_EQ(errors(), Rows{});
     // 0.3 of paint a piece; the sheet is written off at the first operation only
-    EXPECT_EQ(stock(), (Rows{"1:100.00/25.00", "2:50.00/25.00", GetParam().paint}));
+    EXPECT_EQ(stock(), (Rows{"1:100.00/25.00", "2:50.00/0.00", GetParam().paint}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Captions, RecordPaint, ::testing::Values(
@@ -265,6 +272,89 @@ TEST_F(RecordEntry, SavingWhileTheLineIsHeldElsewhereSaysSoAndSavesWhenRepeated)
     EXPECT_EQ(driver.messages[0].text, "Запись занята другим пользователем. Повторите действие позже.");
     EXPECT_EQ(driver.messages[0].icon, ui::Icon::Stop);
     EXPECT_EQ(records(), Rows{"40 4.00/0 8h 1"});
+}
+
+// ---- Stock written off by a record ----
+
+// The line's 25 of sheet held on two warehouses' rows (15 and 10), each row also holding
+// another line's reservation: the cut writes off the line's own reservation only, from the
+// rows that hold it, and nothing of the other lines' or of rows it does not hold.
+TEST_F(RecordEntry, TheWriteOffTakesTheLinesReservationFromTheRowsHoldingIt) {
+    db->exec("select stk_stocks.reverse('take', 70, 'undo');"
+             "select stk_stocks.reserve('app_spec:98', 101, 0, 85, 'material', 'take', 98, 98);"
+             "select stk_stocks.reserve('app_spec:99', 101, 0, 40, 'material', 'take', 99, 99);"
+             "select stk_stocks.reserve('app_spec:70', 101, 0, 25, 'material', 'take', 70, 70);"
+             "select stk_stocks.reserve('app_spec:70', 104, 0, 3, 'material', 'take', 70, 70)");
+    ASSERT_EQ(test::reservationRows(*db, "app_spec:70"), (Rows{"1:15.00", "2:10.00", "3:3.00"}));
+    enter({.quantity = "10"}, [&] { editor().Button2.click(); });
+    EXPECT_EQ(errors(), Rows{});
+    EXPECT_EQ(stock(), (Rows{"1:85.00/85.00", "2:40.00/40.00", "3:20.00/3.00"}));
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:70"), Rows{"3:3.00"});
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:98"), Rows{"1:85.00"});
+    EXPECT_EQ(test::reservationRows(*db, "app_spec:99"), Rows{"2:40.00"});
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
+}
+
+// The brigade's records each carry their part of what the record wrote off: deleting one
+// gives back its own part, and the books still agree.
+TEST_F(RecordEntry, TheBrigadeSplitDividesTheWriteOffWithThePieces) {
+    enter({.quantity = "9"}, [&] {
+        chooseWorker(editor().Button7, "Петров Иван Ильич");
+        chooseWorker(editor().Button7, "Сидорова Анна Ивановна");
+        editor().Button9.click();
+    });
+    ASSERT_EQ(records(), (Rows{"40 3.00/0 8h 1", "41 3.00/0 8h 1", "42 3.00/0 8h 1"}));
+    // 22.5 of sheet: 7.5 each.
+    Rows parts;
+    for (auto& r : db->rows("select s.w_id || ':' || (-sum(m.d_count))::numeric(15,2) from stk_stocks.stock_move m"
+                            " join accounts_dep.smena s on s.id = m.id_doc where m.cause = 'shift' and not exists"
+                            " (select 1 from stk_stocks.stock_move u where u.reverses = m.id)"
+                            " group by s.w_id order by s.w_id"))
+        parts.push_back(r[0]);
+    EXPECT_EQ(parts, (Rows{"40:7.50", "41:7.50", "42:7.50"}));
+    EXPECT_EQ(stock()[0], "1:77.50/2.50");
+    Transaction tx(forms->DataModule6->ADO_DB);
+    EXPECT_FALSE(deleteShiftRecord(forms->DataModule6->ADO_DB,
+                                   std::stoll(db->value("select id from accounts_dep.smena where w_id=41"))));
+    tx.commit();
+    EXPECT_EQ(stock()[0], "1:85.00/10.00");
+    EXPECT_EQ(test::rowsOffTheirMovements(*db), Rows{});
+}
+
+// ---- Records the action refuses, whatever the screen held ----
+
+// Another master finished every operation of the line while the editor was open: a record of
+// no pieces has no operation to count at, and nothing is written.
+TEST_F(RecordEntry, ZeroPiecesWithNoOperationPendingAreRefused) {
+    inJournal([&] {
+        addRecord([&] {
+            fillIn({.quantity = "0"});
+            db->exec("update mnf_proc_tech.tp_operation set done=cnt where app_spec_id=70");
+            clearStatements();
+            editor().Button1.click();
+            EXPECT_TRUE(editor().Button1.isEnabled());
+            EXPECT_EQ(writes(), Rows{});
+        });
+    });
+    expectOnlyError(kNoPendingOperationMessage);
+    EXPECT_EQ(records(), Rows{});
+}
+
+TEST_F(RecordEntry, TheActionRefusesFractionsOfPieces) {
+    NewShiftRecord r;
+    r.workerId = 40;
+    r.itemId = 102;
+    r.requestId = 60;
+    r.requestLineId = kLine;
+    r.processId = 201;
+    r.operationId = 401;
+    r.date = day();
+    r.quantity = "2.5";
+    clearStatements();
+    EXPECT_EQ(saveNewShiftRecord(forms->DataModule6->ADO_DB, r).refusal.message, kFractionalPiecesMessage);
+    EXPECT_EQ(writes(), Rows{});
+    EXPECT_EQ(records(), Rows{});
+    EXPECT_EQ(counters(), "0.00 2 | 401:0 402:0 403:0");
 }
 
 // ---- The brigade of a saved record ----
@@ -433,7 +523,8 @@ TEST_F(RecordEntry, AnotherRecordSavedRightAfterTheInsertIsNotTakenForThisOne) {
     forms->DataModule6->ADO_DB.setStatementHook([&](const Statement& s) {
         bool afterInsert = !statements.empty() && statements.back().text.rfind("insert into accounts_dep.SMENA", 0) == 0;
         statements.push_back(s);
-        if (afterInsert && other == 0) other = insertRecord(42, 401, "1", 4);
+        // On another line: a record of this line would wait for the line this save holds.
+        if (afterInsert && other == 0) other = insertRecord(42, 401, "1", 4, 1, "2026-03-05", "no", 71);
     });
     std::string label;
     enter({}, [&] {

@@ -28,8 +28,10 @@ struct Entry {
 
 // A plant with one request line in production: the frame "Рама сварная" (2.5 of sheet and 0.3 of
 // paint a piece), made from "Лист 2 мм" by cutting (1), welding (2) and painting (3), 10 pieces
-// ordered on request 60, painted "Эмаль RAL 5005". The sheet lies in two warehouses, the paint
-// in one; four workers. The journal's day is Thursday, 5 March 2026.
+// ordered on request 60, painted "Эмаль RAL 5005". The sheet lies in two raw-materials
+// warehouses (row 1: 100 in "Склад сырья", row 2: 50 in "Склад сырья №2"), the paint in one
+// (row 3: 20); the line holds its 25 of sheet reserved on row 1 and its 3 of paint on row 3, as
+// taking it into work left them. Four workers. The journal's day is Thursday, 5 March 2026.
 class ShopfloorData : public AppTest {
 protected:
     static constexpr int kLine = 70;
@@ -38,7 +40,8 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         db->exec("insert into cmn_department.department(id, s_caption, s_description, id_parent, type, s_type) values"
-                 " (10, 'Цех №1', '', 0, -1, ''), (11, 'Склад сырья', '', 0, 2, 'Склад сырья');"
+                 " (10, 'Цех №1', '', 0, -1, ''), (11, 'Склад сырья', '', 0, 2, 'Склад сырья'),"
+                 " (19, 'Склад сырья №2', '', 0, 2, 'Склад сырья');"
                  "insert into hrms_staffpos.staffpos(id, s_caption, s_description, id_department) values"
                  " (20, 'Слесарь', '', 10);"
                  "insert into adm_role.roles(id, s_name, s_caption, b_active) values (30, 'worker', 'Рабочий', true);"
@@ -69,8 +72,11 @@ protected:
                  " values (70, 60, 102, 10, 0, 104, 101, 1500, 2, true);"
                  "insert into mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, orderby, cnt, done) values"
                  " (70, 201, 401, 1, 10, 0), (70, 201, 402, 2, 10, 0), (70, 201, 403, 3, 10, 0);"
+                 "select stk_stocks.set_move_cause('correction', null, null);"
                  "insert into stk_stocks.stock(id, id_stock, id_ii, count, reserve, price) values"
-                 " (1, 11, 101, 100, 25, 120), (2, 10, 101, 50, 25, 120), (3, 11, 104, 20, 3, 300)");
+                 " (1, 11, 101, 100, 0, 120), (2, 19, 101, 50, 0, 120), (3, 11, 104, 20, 0, 300);"
+                 "select stk_stocks.reserve('app_spec:70', 101, 0, 25, 'material', 'take', 70, 70);"
+                 "select stk_stocks.reserve('app_spec:70', 104, 0, 3, 'material', 'take', 70, 70)");
     }
 
     // Logged in as the login window leaves the session (app/login.cpp): the ordinary test
@@ -126,15 +132,15 @@ protected:
     // A record written straight into the table, as another client's editor leaves it; with ok
     // "ok", received as the finished-goods receipt leaves it (its line 70 received too).
     long long insertRecord(int worker, int operation, const std::string& pieces, int hours, int shift = 1,
-                           const std::string& date = "2026-03-05", const std::string& ok = "no") {
+                           const std::string& date = "2026-03-05", const std::string& ok = "no", int line = kLine) {
         long long id = std::stoll(db->value(
             "insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok,"
             " prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(" +
             std::to_string(worker) + ", 102, " + std::to_string(operation) + ", 12.5, " + pieces + ", 0, '" + date +
-            "', " + std::to_string(shift) + ", 0, " + std::to_string(hours) + ", now(), 'no', 0, 60, 70, 0, 101, 0) "
-            "returning id"));
+            "', " + std::to_string(shift) + ", 0, " + std::to_string(hours) + ", now(), 'no', 0, 60, " +
+            std::to_string(line) + ", 0, 101, 0) returning id"));
         if (ok == "ok")
-            db->exec("update mnf_app.app_spec set accept_stock = 2 where id = 70;"
+            db->exec("update mnf_app.app_spec set accept_stock = 2 where id = " + std::to_string(line) + ";"
                      "update accounts_dep.smena set ok = 'ok' where id = " + std::to_string(id));
         else if (ok != "no")
             throw std::logic_error("a shift record is entered 'no' or received 'ok', not '" + ok + "'");

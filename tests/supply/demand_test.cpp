@@ -64,6 +64,7 @@ insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, 
     (78, 60, 120, 3.5, 0, 110, 1, 1, 0, false),
     (79, 60, 120, 1, 0, 104, 1, 1, 0, false),
     (80, 60, 120, 1, 0, 101, 1, 1, 0, true);
+select stk_stocks.set_move_cause('correction', null, null);
 insert into stk_stocks.stock(id, id_stock, id_ii, id_ral, count, reserve, price) values
     (180, 10, 101, 0, 5, 2, 1), (181, 11, 101, 0, 3, 0, 1), (182, 10, 102, 0, 1, 0, 1),
     (183, 10, 106, 0, 5, 0, 1), (184, 10, 107, 0, 5, 0, 1), (185, 10, 108, 0, 10, 0, 1),

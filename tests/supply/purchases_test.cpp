@@ -520,6 +520,27 @@ TEST_F(IntoReceipt, TwoSelectedLinesBecomeReceiptLinesAndLeaveTheChooser) {
     inChooser("161", [&] { EXPECT_EQ(chooser().DBGridEh1.rowCount(), 0); });
 }
 
+// With nothing selected "Выбрать" takes nothing, not even the line under the cursor; the lines
+// selected go into the order in the order they were picked.
+TEST_F(IntoReceipt, NothingSelectedTakesNothingAndTheSelectedComeInThePickedOrder) {
+    inChooser("160", [&] {
+        pick(chooser().DBGridEh1, "ii_s_caption", "Эмаль RAL 5005");
+        int paint = chooser().DBGridEh1.currentRow();
+        pick(chooser().DBGridEh1, "ii_s_caption", "Труба 20х20");
+        int tube = chooser().DBGridEh1.currentRow();
+        clearStatements();
+        chooser().Button2.click();
+        EXPECT_TRUE(chooser().isShowing());
+        EXPECT_EQ(writes(), Rows{});
+        chooser().DBGridEh1.selectRows({paint});
+        chooser().DBGridEh1.selectRows({paint, tube});
+        chooser().Button2.click();
+        EXPECT_FALSE(chooser().isShowing());
+    });
+    EXPECT_EQ(receiptRows(160), (std::vector<Rows>{{"104", "3", "5", "280", "314"}, {"102", "2", "4", "25", "311"}}));
+    EXPECT_TRUE(driver.messages.empty());
+}
+
 TEST_F(IntoReceipt, ALineTakenAtAnotherWorkstationAfterTheListLoadedIsNotTakenTwice) {
     auto other = another();
     inChooser("160", [&] {

@@ -72,8 +72,22 @@ std::vector<std::string> AppTest::writes() const {
         std::string head = s.text.substr(0, 6);
         for (auto& c : head) c = char(std::tolower(static_cast<unsigned char>(c)));
         if (head != "select") out.push_back(s.text);
+        // The stock routines write through a select: shown with their values in place.
+        else if (s.text.rfind("select stk_stocks.", 0) == 0) out.push_back(withParams(s));
     }
     return out;
+}
+
+std::string AppTest::withParams(const Statement& s) {
+    std::string text = s.text;
+    for (size_t i = s.params.size(); i > 0; --i) {
+        std::string mark = "$" + std::to_string(i);
+        const auto& p = s.params[i - 1];
+        std::string value = p ? "'" + *p + "'" : "null";
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    }
+    return text;
 }
 
 std::vector<std::string> AppTest::statementTexts() const {

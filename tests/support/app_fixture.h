@@ -37,8 +37,11 @@ protected:
     std::vector<std::string> statementTexts() const;
     // Exactly one message was shown, an error ("Ошибка", stop icon) with this text.
     void expectOnlyError(const std::string& text) const;
-    // The statements other than reads, in the order sent.
+    // The statements other than reads, in the order sent; the stock routines (which write
+    // through a select) among them with their parameters in place: "select
+    // stk_stocks.consume('app_spec:70', '101', ...)".
     std::vector<std::string> writes() const;
+    static std::string withParams(const Statement& statement);
     void clearStatements() { statements.clear(); }
 
     std::unique_ptr<TestDatabase> db;

@@ -28,6 +28,12 @@ private:
     bool owned_ = false;
 };
 
+// Stock changes only under a named cause: the stock ledger refuses any other change, the
+// administrator's too. A fixture that prepares stock directly runs its statements after this
+// one, in the same text (one transaction), as a hand correction.
+inline constexpr const char* kStockCorrection = "select stk_stocks.set_move_cause('correction', null, null);\n";
+inline std::string stockCorrection(const std::string& sql) { return kStockCorrection + sql; }
+
 // A fresh copy of the template database for one test.
 class TestDatabase {
 public:
