@@ -126,8 +126,9 @@ GRANT EXECUTE ON FUNCTION public.truncate_tables(text) TO velt_admin;
 GRANT EXECUTE ON FUNCTION accounts_dep.divide_between_person(integer) TO velt_user;
 GRANT EXECUTE ON FUNCTION public.raise_build_stamp(integer, integer) TO sys, velt_user, velt_limited;
 
--- The stock ledger: a cause before any change of stock, and the routines the
--- actions move stock with, for every group that works the order path.
+-- The stock ledger: a cause before any change of stock, the routines the
+-- actions move stock with, and the books check, for every group that works the
+-- order path.
 DO $$
 DECLARE
     f regprocedure;
@@ -142,7 +143,9 @@ BEGIN
         'stk_stocks.consume(text, numeric, numeric, numeric, text, bigint, bigint)',
         'stk_stocks.move_reservation(text, numeric, numeric, numeric, text, bigint, bigint)',
         'stk_stocks.reverse(text, bigint, text)',
-        'stk_stocks.reservation_left(text, numeric, numeric)']::regprocedure[]
+        'stk_stocks.reservation_left(text, numeric, numeric)',
+        'stk_stocks.month_days(integer, integer)',
+        'stk_stocks.check_books()']::regprocedure[]
     LOOP
         EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC, velt_user, velt_limited, velt_admin, sys', f);
         EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO velt_user, velt_limited', f);

@@ -1,5 +1,7 @@
 #include "tests/support/spreadsheet_reader.h"
 
+#include "tests/support/run_command.h"
+
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -78,21 +80,15 @@ SheetContents readSpreadsheet(const std::string& path) {
         if (!f) throw std::runtime_error("cannot write " + scriptPath);
         std::fputs(kScript, f.get());
     }
-    std::string command = std::string(VELT_PYTHON3) + " " + quoted(scriptPath) + " " + quoted(path) + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    int status = pclose(pipe);
+    CommandOutput read = runCommand(std::string(VELT_PYTHON3) + " " + quoted(scriptPath) + " " + quoted(path));
     std::remove(scriptPath.c_str());
-    if (status != 0)
+    if (read.status != 0)
         throw std::runtime_error("reading " + path + " with " + VELT_PYTHON3 +
-                                 " and openpyxl (Debian's python3-openpyxl, installed by tools/deps) failed:\n" + output);
+                                 " and openpyxl (Debian's python3-openpyxl, installed by tools/deps) failed:\n" +
+                                 read.text);
 
     SheetContents sheet;
-    std::istringstream lines(output);
+    std::istringstream lines(read.text);
     std::string line;
     while (std::getline(lines, line)) {
         auto f = splitTabs(line);
