@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "orders/current_production.h"
 #include "orders/issue_warehouse.h"
+#include "orders/item_card.h"
 #include "orders/material_issue.h"
 #include "orders/production_requests.h"
 #include "orders/raw_stock.h"
@@ -132,10 +133,12 @@ Forms::Forms(std::vector<std::string> arguments, InstallationConfig installation
     Form71 = std::make_unique<TForm71>();
     Form72 = std::make_unique<TForm72>();
     Form73 = std::make_unique<TForm73>();
+    Form74 = std::make_unique<TForm74>();
     Form1->updateMenu();
 }
 
 Forms::~Forms() {
+    Form74.reset();
     Form73.reset();
     Form72.reset();
     Form71.reset();

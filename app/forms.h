@@ -67,6 +67,7 @@ class TForm70;
 class TForm71;
 class TForm72;
 class TForm73;
+class TForm74;
 
 // Owner of the data module and of every window, created once in the start-up order;
 // windows reach each other through it, as a chooser writes into its caller.
@@ -149,6 +150,7 @@ public:
     std::unique_ptr<TForm71> Form71;
     std::unique_ptr<TForm72> Form72;
     std::unique_ptr<TForm73> Form73;
+    std::unique_ptr<TForm74> Form74;
 };
 
 // The program's registry; it exists from the creation of a Forms until its end.

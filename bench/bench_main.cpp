@@ -26,6 +26,7 @@ const std::vector<Group> kGroups = {
     {"data", false, velt::bench::dataBenchmarks},
     {"stock", false, velt::bench::stockBenchmarks},
     {"shift", false, velt::bench::shiftBenchmarks},
+    {"ledger", false, velt::bench::ledgerBenchmarks},
     {"demand", false, velt::bench::demandBenchmarks},
     {"reports", false, velt::bench::reportBenchmarks},
     {"export", false, velt::bench::exportBenchmark},

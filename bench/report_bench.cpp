@@ -71,17 +71,8 @@ void reportBenchmarks() {
         small.open();
         large.open();
     }
-    // Taken in turns, so that whatever else the machine does weighs on both alike.
-    std::vector<double> smallTimes, largeTimes;
-    for (int i = 0; i < 21; ++i) {
-        smallTimes.push_back(millis([&] { small.open(); }));
-        largeTimes.push_back(millis([&] { large.open(); }));
-    }
-    auto medianOf = [](std::vector<double>& t) {
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    };
-    report("timesheet_month_2k", medianOf(largeTimes), medianOf(smallTimes));
+    auto [largeTime, smallTime] = inTurn(21, [&] { large.open(); }, [&] { small.open(); });
+    report("timesheet_month_2k", largeTime, smallTime);
 }
 
 } // namespace velt::bench

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/plants.h"
 #include "data/connection.h"
 #include "data/data_module.h"
 #include "shopfloor/shift_actions.h"
@@ -112,44 +113,35 @@ struct Plant {
         if (rows != kPerDay) throw std::runtime_error("journal: " + std::to_string(rows) + " records of the day");
     }
 
-    // A new record of 2 pieces at the first step of line 1 (so material is written off), as the
-    // editor's "Запись" does it: in a transaction of its own.
+    // A new record, as the editor's "Запись" saves it: in a transaction of its own.
     void saveRecord() {
-        NewShiftRecord r;
-        r.workerId = 1 + saves % kWorkers;
-        r.itemId = 1001 + 1 % kProducts;
-        r.requestId = 2;
-        r.requestLineId = 1;
-        r.processId = 2001;
-        r.operationId = 3003;
-        r.shift = 1 + saves % 4;
-        r.date = kSaveDay;
-        r.quantity = "2";
-        r.hours = 4;
-        r.price = 10;
-        ++saves;
         Connection& c = d.ADO_DB;
         c.begin();
-        SavedShiftRecord saved = saveNewShiftRecord(c, r);
+        SavedShiftRecord saved = saveNewShiftRecord(c, shiftPlantRecord(saves++));
         c.commit();
         if (saved.refusal || saved.recordId == 0) throw std::runtime_error("save refused: " + saved.refusal.message);
     }
 };
 
-// Medians of `runs` timings of each side, taken in turn, so that the load of the machine
-// weighs on both alike.
-std::pair<double, double> inTurn(int runs, const std::function<void()>& large, const std::function<void()>& small) {
-    std::vector<double> l, s;
-    for (int i = 0; i < runs; ++i) {
-        l.push_back(millis(large));
-        s.push_back(millis(small));
-    }
-    std::sort(l.begin(), l.end());
-    std::sort(s.begin(), s.end());
-    return {l[l.size() / 2], s[s.size() / 2]};
-}
-
 } // namespace
+
+void fillShiftPlant(test::TestDatabase& db) { fillPlant(db); }
+
+NewShiftRecord shiftPlantRecord(int n) {
+    NewShiftRecord r;
+    r.workerId = 1 + n % kWorkers;
+    r.itemId = 1001 + 1 % kProducts;
+    r.requestId = 2;
+    r.requestLineId = 1;
+    r.processId = 2001;
+    r.operationId = 3003;
+    r.shift = 1 + n % 4;
+    r.date = kSaveDay;
+    r.quantity = "2";
+    r.hours = 4;
+    r.price = 10;
+    return r;
+}
 
 void shiftBenchmarks() {
     Plant small(10000), large(1000000);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/plants.h"
 #include "data/connection.h"
 #include "orders/stock_actions.h"
 #include "tests/support/test_db.h"
@@ -67,23 +68,16 @@ struct Warehouse {
 
 } // namespace
 
+void fillReceiptPlant(test::TestDatabase& db, int rows) { fillWarehouse(db, rows); }
+
 void stockBenchmarks() {
     Warehouse small(1000), large(100000);
     for (int i = 0; i < 5; ++i) {  // warms the server's caches for both
         small.acceptNext();
         large.acceptNext();
     }
-    // Taken in turns, so that whatever else the machine does weighs on both alike.
-    std::vector<double> smallTimes, largeTimes;
-    for (int i = 0; i < 41; ++i) {
-        smallTimes.push_back(millis([&] { small.acceptNext(); }));
-        largeTimes.push_back(millis([&] { large.acceptNext(); }));
-    }
-    auto medianOf = [](std::vector<double>& t) {
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    };
-    report("accept_receipt_100k", medianOf(largeTimes), medianOf(smallTimes));
+    auto [largeTime, smallTime] = inTurn(41, [&] { large.acceptNext(); }, [&] { small.acceptNext(); });
+    report("accept_receipt_100k", largeTime, smallTime);
 }
 
 } // namespace velt::bench

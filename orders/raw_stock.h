@@ -14,9 +14,12 @@ public:
     // Materials going out to production: the issue window.
     ui::Button& Button2 = add<ui::Button>("Button2", "Расход");
     ui::Button& Button3 = add<ui::Button>("Button3", "Выход");
+    // The movements of the current row's item: its card.
+    ui::Button& Button4 = add<ui::Button>("Button4", "Карточка");
 
     void Button1Click();
     void Button2Click();
+    void Button4Click();
 };
 
 } // namespace velt

@@ -15,4 +15,5 @@ list(APPEND VELT_WINDOW_SOURCES
   orders/receipt_order_editor.cpp
   orders/receipt_line_editor.cpp
   orders/receipt_order_print.cpp
+  orders/item_card.cpp
 )

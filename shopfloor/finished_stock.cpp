@@ -1,6 +1,7 @@
 #include "shopfloor/finished_stock.h"
 
 #include "app/forms.h"
+#include "orders/item_card.h"
 #include "sales/shipping_requests.h"
 #include "shopfloor/finished_receipts.h"
 
@@ -21,12 +22,13 @@ TForm50::TForm50() : Form("TForm50", "Склад ГП (50)"), stock(dm().ADO_DB,
                           {"МТР", "gds_price"},
                           {"Работа", "job_price"}});
     Edit1.setWidth(16);
-    layout = ui::column({DBGridEh1, ui::row({Button1, Button2, Button3, Edit1, ui::stretch(), Button4})});
+    layout = ui::column({DBGridEh1, ui::row({Button1, Button2, Button3, Button5, Edit1, ui::stretch(), Button4})});
     defaultButton = &Button1;
     cancelButton = &Button4;
     Button1.onClick = [this] { Button1Click(); };
     Button3.onClick = [this] { Button3Click(); };
     Button4.onClick = [this] { close(); };
+    Button5.onClick = [this] { Button5Click(); };
 }
 
 void TForm50::Button1Click() {
@@ -46,6 +48,11 @@ void TForm50::Button3Click() {
     shipping.stock_out.open();
     shipping.showModal();
     shipping.stock_out.close();
+}
+
+void TForm50::Button5Click() {
+    if (!stock.isActive() || stock.isEmpty()) return;
+    forms().Form74->openFor(stock.field("id_ii").asInteger(), stock.field("id_ral").asInteger());
 }
 
 } // namespace velt

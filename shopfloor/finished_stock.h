@@ -23,10 +23,13 @@ public:
     // A search box beside the buttons; it filters nothing.
     ui::Edit& Edit1 = add<ui::Edit>("Edit1");
     ui::Button& Button4 = add<ui::Button>("Button4", "Выход");
+    // The movements of the current row's product in its paint: its card.
+    ui::Button& Button5 = add<ui::Button>("Button5", "Карточка");
 
     // The receipt orders of these warehouses.
     void Button1Click();
     void Button3Click();
+    void Button5Click();
 };
 
 } // namespace velt

@@ -23,7 +23,7 @@ TEST_F(Startup, WindowsAreCreatedOnceInStartOrderAndTheMenuOpensThem) {
     std::vector<std::string> expected = {"TForm1", "TForm23"};
     for (int n : {2, 3, 4, 5, 7, 8, 9, 10, 11, 14, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
                   41, 42, 43, 44, 45, 46, 47, 48, 50, 51, 303, 53, 54, 55, 57, 58, 59, 60, 61, 62, 63, 65, 66,
-                  67, 68, 69, 70, 71, 72, 73})
+                  67, 68, 69, 70, 71, 72, 73, 74})
         expected.push_back("TForm" + std::to_string(n));
     EXPECT_EQ(names, expected);
     EXPECT_EQ(forms->Form36->caption(), "Склад ТМЦ (36)");

@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "qt/form_view.h"
 #include "qt/qt_driver.h"
+#include "orders/item_card.h"
 #include "orders/material_issue.h"
 #include "orders/current_production.h"
 #include "orders/production_requests.h"
@@ -182,6 +183,15 @@ int main(int argc, char** argv) {
         shot(*forms.Form59, "demand.png", [&] { forms.Form59->gds_needed.open(); });
         // The reports of the demo plant's month: its shift records are of the last days.
         shot(*forms.Form72, "time_sheet_hours.png", [&] { forms.Form72->FormActivate(); });
+        // The card of the first raw material the warehouse lists, for this month.
+        shot(*forms.Form74, "item_card.png", [&] {
+            d.stock.open();
+            d.stock.setSort("ii_caption ASC");
+            d.stock.first();
+            forms.Form74->ItemId = d.stock.field("id_ii").asInteger();
+            forms.Form74->PaintId = velt::TForm74::kAnyPaint;
+            forms.Form74->FormActivate();
+        });
         shot(*forms.Form73, "shift_summary.png", [&] { forms.Form73->FormActivate(); });
         // Every window's view builds, not only those pictured.
         for (velt::ui::Form* form : app.forms()) {
