@@ -40,9 +40,9 @@ insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out) values (
 -- the records first: once line 130 is received its records take no more changes
 insert into accounts_dep.smena(id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, time, ok, vvod, id_doc,
                                id_doc_item) values
-    (230, '2024-03-05', 1, 40, 102, 100, 12.5, 10, 0, 8, 'ok', now(), 120, 130),
-    (231, '2024-03-06', 1, 40, 102, 101, 4, 6, 0, 4, 'ok', now(), 120, 130),
-    (232, '2024-03-06', 1, 40, 102, 101, 4, 4, 0, 3, 'ok', now(), 120, 130),
+    (230, '2024-03-05', 1, 40, 102, 100, 12.5, 10, 0, 8, 'no', now(), 120, 130),
+    (231, '2024-03-06', 1, 40, 102, 101, 4, 6, 0, 4, 'no', now(), 120, 130),
+    (232, '2024-03-06', 1, 40, 102, 101, 4, 4, 0, 3, 'no', now(), 120, 130),
     (233, '2024-03-06', 2, 40, 102, 100, 12.5, 2, 0, 2, 'no', now(), 120, 131);
 insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, done, shipped, id_ral, id_gds, price, accept, accept_stock,
                              state) values
@@ -51,6 +51,8 @@ insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, done, shipped, id_ral, 
 insert into mnf_proc_tech.tp_operation(id, app_spec_id, tp_id, operation_id, orderby, cnt, done) values
     (140, 130, 90, 100, 1, 10, 10), (141, 130, 90, 101, 2, 10, 10),
     (142, 131, 90, 100, 1, 5, 2), (143, 131, 90, 101, 2, 5, 0);
+-- received with line 130, as the finished-goods receipt marks them
+update accounts_dep.smena set ok = 'ok' where id_doc_item = 130;
 insert into accounts_dep.h_tabel(w_id, smena, month, year, d5, d6) values (40, 1, 3, 2024, 8, 7);
 insert into accounts_dep.h_tabel(w_id, smena, month, year, d6) values (40, 2, 3, 2024, 2);
 

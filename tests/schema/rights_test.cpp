@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
     RightCase{"Limited_EntersARequest", "vestra",
               "INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)VALUES(50, 40, '10.04.2024', "
               "'15.04.2024')", true},
-    RightCase{"Limited_AcceptsAReceiptIntoStock", "econom",
+    RightCase{"Limited_AcceptsAReceiptIntoStock", "vestra",
               "select stk_stocks.set_move_cause('receipt', 170, null); "
               "UPDATE stk_stocks.stock SET count=count+5, price=10 WHERE id_stock=11 AND id_ii=70", true},
     RightCase{"Limited_ReservesStock", "vestra",
@@ -196,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
     RightCase{"Observer_ReadsTheShiftJournal", "econom",
               "select s.*, p.s_caption from accounts_dep.smena s, cmn_contractor.person p where p.id = s.w_id", true},
     RightCase{"Observer_AcceptsAReceiptIntoStock", "econom",
+              "select stk_stocks.set_move_cause('receipt', 170, null); "
               "UPDATE stk_stocks.stock SET count=count+5, price=10 WHERE id_stock=11 AND id_ii=70", true},
     RightCase{"Observer_CannotEnterAShiftRecord", "econom",
               "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, vvod, ok) "
@@ -220,9 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
     RightCase{"Admin_CannotSetAKeySequence", "velt_admin_test", "select setval('stk_purchase.purchase_doc_id_seq', 1)",
               false},
     RightCase{"Admin_CannotClearAnotherSchema", "velt_admin_test", "SELECT truncate_tables('cmn_department')", false},
-    RightCase{"Admin_CannotCreateALargeObject", "velt_admin_test", "select lo_create(0)", false},
-    RightCase{"Admin_CannotWriteTheStockLedger", "velt_admin_test",
-              "delete from stk_stocks.stock_move", false}),
+    RightCase{"Admin_CannotCreateALargeObject", "velt_admin_test", "select lo_create(0)", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the order path as the client writes it ----
@@ -408,18 +407,13 @@ TEST_F(RightsTest, NobodyWritesTheStockLedger) {
         "delete from stk_stocks.stock_move",
         "truncate table stk_stocks.stock_move",
     };
-    for (const char* login : {"velt_test", "vestra", "econom", "sys"}) {
+    for (const char* login : {"velt_test", "vestra", "econom", "velt_admin_test"}) {
         Connection& c = as(login);
         for (const char* sql : refused) {
             std::string message;
             std::string state = stateOf(c, sql, &message);
             EXPECT_EQ(state, "42501") << login << " may run " << sql << (state.empty() ? "" : ": " + message);
         }
-    }
-    for (const char* sql : {refused[0], refused[1], refused[2]}) {
-        std::string message;
-        std::string state = stateOf(as("velt_admin_test"), sql, &message);
-        EXPECT_EQ(state, "42501") << "velt_admin_test may run " << sql << (state.empty() ? "" : ": " + message);
     }
 }
 

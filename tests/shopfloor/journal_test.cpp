@@ -260,7 +260,8 @@ TEST_F(Journal, ReceivedRecordsAreNeitherChangedNorDeleted) {
     EXPECT_EQ(db->value("select count(*) from accounts_dep.smena"), "1");
 }
 
-// The line is received into the finished-goods warehouse while the master answers the question.
+// The line is received into the finished-goods warehouse while the master answers the question:
+// the delete says the line is received.
 TEST_F(Journal, ARecordReceivedWhileAskedStays) {
     long long id = insertRecord(40, 401, "4", 8);
     db->exec("update mnf_app.app_spec set done=4 where id=70;"
@@ -275,7 +276,7 @@ TEST_F(Journal, ARecordReceivedWhileAskedStays) {
         journal().Button3.click();
         driver.onMessage = nullptr;
     });
-    ASSERT_EQ(errors(), Rows{kRowChangedMessage});
+    ASSERT_EQ(errors(), Rows{kLineReceivedMessage});
     EXPECT_EQ(db->value("select ok from accounts_dep.smena where id=" + std::to_string(id)), "ok");
     EXPECT_EQ(counters(), "4.00 2 | 401:4 402:0 403:0");
 }

@@ -232,8 +232,10 @@ TEST_F(ReceivedLine, TheBrigadeSplitOfARecordEnteredBeforeTheReceiptIsRefused) {
 TEST_F(ReceivedLine, TheActionsRefuseEveryChangeOfItsRecords) {
     long long record = save(403, "4");
     receive();
-    // A record left unreceived, as an older client may have left one.
-    db->exec("update accounts_dep.smena set ok='no' where id=" + std::to_string(record));
+    // A record left unreceived, as an older client left one before the server kept the mark.
+    db->exec("alter table accounts_dep.smena disable trigger keep_acceptance;"
+             "update accounts_dep.smena set ok='no' where id=" + std::to_string(record) + ";"
+             "alter table accounts_dep.smena enable trigger keep_acceptance");
     Rows before = records(), stockBefore = stock();
     Connection& c = forms->DataModule6->ADO_DB;
     {
