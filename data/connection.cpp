@@ -149,6 +149,7 @@ void Connection::disconnect() {
     PQfinish(conn_);
     conn_ = nullptr;
     inTransaction_ = false;
+    beginPending_ = false;
     lost_ = false;
     user_.clear();
 }
@@ -164,6 +165,7 @@ bool Connection::reconnect(std::string& error) {
     conn_ = conn;
     user_ = PQuser(conn);
     inTransaction_ = false;
+    beginPending_ = false;
     lost_ = false;
     auto listeners = reconnectListeners_;
     for (auto& [token, listener] : listeners) listener();
@@ -251,6 +253,13 @@ ResultPtr Connection::run(const std::string& text) {
     checkConnected();
     if (!isValidUtf8(text)) throw ConversionError("Текст запроса содержит недопустимые символы");
     if (hook_) hook_(Statement{text, {}});
+    ++roundTrips_;
+    if (beginPending_) {
+        // One message: the simple protocol runs a list of statements in order.
+        beginPending_ = false;
+        if (!PQsendQuery(conn_, ("BEGIN;\n" + text).c_str())) fail(nullptr, text);
+        return finish(text);
+    }
     if (!PQsendQuery(conn_, text.c_str())) fail(nullptr, text);
     return finish(text);
 }
@@ -265,13 +274,70 @@ ResultPtr Connection::run(const std::string& text, const ParamValues& params) {
     std::vector<const char*> values;
     values.reserve(params.size());
     for (auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    ++roundTrips_;
+    if (beginPending_) {
+        beginPending_ = false;
+        sendBeginWith(text, values);
+        return finishPipeline(text);
+    }
     if (!PQsendQueryParams(conn_, text.c_str(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0))
         fail(nullptr, text);
     return finish(text);
 }
 
+// A statement with parameters goes by the extended protocol, which takes one statement a
+// message: BEGIN and the statement travel in one pipeline, answered together.
+void Connection::sendBeginWith(const std::string& text, const std::vector<const char*>& values) {
+    bool sent = PQenterPipelineMode(conn_) && PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                PQsendQueryParams(conn_, text.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr,
+                                  0) &&
+                PQpipelineSync(conn_);
+    if (!sent) {
+        PQexitPipelineMode(conn_);
+        fail(nullptr, text);
+    }
+}
+
+ResultPtr Connection::finishPipeline(const std::string& text) {
+    ResultPtr kept;
+    PGresult* failed = nullptr;
+    affected_ = 0;
+    // Each statement's results end in a null; the sync's own result ends the pipeline.
+    for (int nulls = 0; nulls < 3;) {
+        PGresult* r = PQgetResult(conn_);
+        if (!r) {
+            if (PQstatus(conn_) != CONNECTION_OK) break;
+            ++nulls;
+            continue;
+        }
+        auto status = PQresultStatus(r);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            const char* n = PQcmdTuples(r);
+            if (n && *n) affected_ += std::atoll(n);
+        }
+        if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
+            if (!failed) failed = r;
+            else PQclear(r);
+        } else if (!failed && !kept && status == PGRES_TUPLES_OK) {
+            kept.reset(r, PQclear);
+        } else {
+            PQclear(r);  // BEGIN's answer, or a statement skipped after a failure
+        }
+    }
+    PQexitPipelineMode(conn_);
+    if (failed) fail(failed, text);
+    if (PQstatus(conn_) != CONNECTION_OK) fail(nullptr, text);
+    if (!kept) kept.reset(PQmakeEmptyPGresult(conn_, PGRES_COMMAND_OK), PQclear);
+    return kept;
+}
+
 void Connection::control(const char* text) {
     checkConnected();
+    ++roundTrips_;
     PGresult* r = PQexec(conn_, text);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, text);
     PQclear(r);
@@ -279,14 +345,20 @@ void Connection::control(const char* text) {
 
 void Connection::begin() {
     if (inTransaction_) return;
-    control("BEGIN");
+    checkConnected();
     inTransaction_ = true;
+    beginPending_ = true;
 }
 
 void Connection::commit() {
     if (!inTransaction_) return;
     inTransaction_ = false;
+    if (beginPending_) {
+        beginPending_ = false;
+        return;
+    }
     checkConnected();
+    ++roundTrips_;
     PGresult* r = PQexec(conn_, "COMMIT");
     if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, "COMMIT");
     // A transaction that met an error ends in ROLLBACK even when asked to commit.
@@ -298,7 +370,15 @@ void Connection::commit() {
 void Connection::rollback() {
     if (!inTransaction_) return;
     inTransaction_ = false;
-    if (isConnected()) PQclear(PQexec(conn_, "ROLLBACK"));
+    if (beginPending_) {
+        beginPending_ = false;
+        return;
+    }
+    // Nothing to end when the server holds no transaction (the first statement never arrived).
+    if (isConnected() && holdsTransaction()) {
+        ++roundTrips_;
+        PQclear(PQexec(conn_, "ROLLBACK"));
+    }
 }
 
 int Connection::addDisconnectListener(std::function<void()> listener) {

@@ -83,10 +83,16 @@ public:
     long long affectedRows() const { return affected_; }
 
     // Transactions of the dispatch point. Transaction control does not pass the hook.
+    // BEGIN is not sent on its own: it travels with the transaction's first statement, and a
+    // transaction that sent nothing ends without a word to the server.
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
+
+    // Exchanges with the server since the connection was made (each waits for the server's
+    // answer once): what a far workstation pays for.
+    long long roundTrips() const { return roundTrips_; }
 
     // Every statement passes here before it is sent.
     void setStatementHook(StatementHook hook) { hook_ = std::move(hook); }
@@ -107,9 +113,14 @@ private:
     void control(const char* text);
     [[noreturn]] void fail(PGresult* result, const std::string& text);
     ResultPtr finish(const std::string& text);
+    ResultPtr finishPipeline(const std::string& text);
+    void sendBeginWith(const std::string& text, const std::vector<const char*>& values);
 
     PGconn* conn_ = nullptr;
     bool inTransaction_ = false;
+    // begun by the dispatch point, BEGIN not yet sent
+    bool beginPending_ = false;
+    long long roundTrips_ = 0;
     // A failure showed the server gone while libpq still thinks the connection is fine.
     bool lost_ = false;
     std::chrono::milliseconds lockTimeout_{5000};

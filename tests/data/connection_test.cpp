@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include <libpq-fe.h>
 
@@ -213,12 +214,99 @@ TEST_F(ConnectionTest, EverySessionWaitsForLocksAFewSecondsAndForNothingForEver)
 TEST_F(ConnectionTest, TheServerSaysWhetherATransactionIsOpen) {
     EXPECT_FALSE(dm->ADO_DB.holdsTransaction());
     dm->ADO_DB.begin();
-    EXPECT_TRUE(dm->ADO_DB.holdsTransaction());
+    EXPECT_FALSE(dm->ADO_DB.holdsTransaction());  // nothing sent yet
     dm->cmd_all.setText("select * from no_such_table");
     EXPECT_THROW(dm->cmd_all.execute(), DbError);
     EXPECT_TRUE(dm->ADO_DB.holdsTransaction());  // failed, still open until rolled back
     dm->ADO_DB.rollback();
     EXPECT_FALSE(dm->ADO_DB.holdsTransaction());
+}
+
+// ---- round trips ----
+
+// Each exchange with the server, as counted; and whether the server then held a transaction.
+struct RoundTripCase {
+    const char* name;
+    std::function<void(Connection&)> work;
+    long long roundTrips;
+};
+
+class RoundTrips : public test::DbTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrips, BeginTravelsWithTheFirstStatement) {
+    Connection& c = dm->ADO_DB;
+    long long before = c.roundTrips();
+    GetParam().work(c);
+    EXPECT_EQ(c.roundTrips() - before, GetParam().roundTrips);
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_FALSE(c.holdsTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, RoundTrips,
+    ::testing::Values(
+        RoundTripCase{"AnEmptyTransactionSendsNothing",
+                      [](Connection& c) {
+                          c.begin();
+                          c.commit();
+                          c.begin();
+                          c.rollback();
+                      },
+                      0},
+        RoundTripCase{"AStatementOutsideATransaction", [](Connection& c) { c.run("select 1"); }, 1},
+        RoundTripCase{"OneStatementAndTheCommit",
+                      [](Connection& c) {
+                          c.begin();
+                          c.run("select 1");
+                          c.commit();
+                      },
+                      2},
+        RoundTripCase{"OneStatementWithParametersAndTheCommit",
+                      [](Connection& c) {
+                          c.begin();
+                          c.run("select $1::int", {std::string("1")});
+                          c.commit();
+                      },
+                      2},
+        RoundTripCase{"ThreeStatementsAndTheRollback",
+                      [](Connection& c) {
+                          c.begin();
+                          c.run("select $1::int", {std::string("1")});
+                          c.run("select 2");
+                          c.run("select $1::int", {std::string("3")});
+                          c.rollback();
+                      },
+                      4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// BEGIN sent with the first statement still makes one transaction of everything after it:
+// what another session sees, what a rollback takes back, and what a failure leaves.
+TEST_F(ConnectionTest, TheFirstStatementOpensTheTransactionWhicheverWayItIsSent) {
+    for (bool withParameters : {false, true}) {
+        SCOPED_TRACE(withParameters ? "with parameters" : "plain text");
+        Connection& c = dm->ADO_DB;
+        c.begin();
+        auto r = withParameters
+                     ? c.run("insert into cmn_msm.msm(id, s_caption) values ($1, $2) returning id",
+                             {std::string("110"), std::string("шт")})
+                     : c.run("insert into cmn_msm.msm(id, s_caption) values (110, 'шт') returning id");
+        EXPECT_EQ(std::string(PQgetvalue(r.get(), 0, 0)), "110");
+        EXPECT_EQ(c.affectedRows(), 1);
+        EXPECT_TRUE(c.holdsTransaction());
+        EXPECT_EQ(db->value("select count(*) from cmn_msm.msm where id = 110"), "0");  // not yet seen
+        c.rollback();
+        EXPECT_EQ(db->value("select count(*) from cmn_msm.msm where id = 110"), "0");
+
+        // A failing first statement leaves the transaction failed, and the connection usable.
+        c.begin();
+        EXPECT_THROW(withParameters ? c.run("select 1 / $1::int", {std::string("0")}) : c.run("select 1 / 0"),
+                     DbError);
+        EXPECT_TRUE(c.holdsTransaction());
+        c.rollback();
+        EXPECT_FALSE(c.holdsTransaction());
+        auto again = c.run("select $1::int + 1", {std::string("41")});
+        EXPECT_EQ(std::string(PQgetvalue(again.get(), 0, 0)), "42");
+    }
 }
 
 // A server stopped at once (pg_ctl stop -m immediate) says nothing to its clients: libpq
@@ -231,14 +319,16 @@ TEST(ServerStop, TheFirstStatementAfterAnImmediateStopFindsTheConnectionLost) {
     c.run("select 1");
     server.stopImmediately();
     server.start();
+    c.begin();
     try {
-        c.begin();
-        FAIL() << "BEGIN went through on a connection whose server was stopped";
+        c.run("select 1");
+        FAIL() << "a statement went through on a connection whose server was stopped";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.isConnectionBroken()) << e.what();
     }
     EXPECT_TRUE(c.isBroken());
     EXPECT_FALSE(c.isConnected());
+    c.rollback();
     EXPECT_FALSE(c.inTransaction());
     std::string error;
     ASSERT_TRUE(c.reconnect(error)) << error;
