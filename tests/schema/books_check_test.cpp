@@ -40,14 +40,16 @@ insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out) values (
 -- the records first: once line 130 is received its records take no more changes
 insert into accounts_dep.smena(id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, time, ok, vvod, id_doc,
                                id_doc_item) values
-    (230, '2024-03-05', 1, 40, 102, 100, 12.5, 10, 0, 8, 'ok', now(), 120, 130),
-    (231, '2024-03-06', 1, 40, 102, 101, 4, 6, 0, 4, 'ok', now(), 120, 130),
-    (232, '2024-03-06', 1, 40, 102, 101, 4, 4, 0, 3, 'ok', now(), 120, 130),
+    (230, '2024-03-05', 1, 40, 102, 100, 12.5, 10, 0, 8, 'no', now(), 120, 130),
+    (231, '2024-03-06', 1, 40, 102, 101, 4, 6, 0, 4, 'no', now(), 120, 130),
+    (232, '2024-03-06', 1, 40, 102, 101, 4, 4, 0, 3, 'no', now(), 120, 130),
     (233, '2024-03-06', 2, 40, 102, 100, 12.5, 2, 0, 2, 'no', now(), 120, 131);
 insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, done, shipped, id_ral, id_gds, price, accept, accept_stock,
                              state) values
     (130, 120, 102, 10, 10, 4, 104, 101, 100, true, 2, 4),
     (131, 120, 102, 5, 2, 0, 104, 101, 100, true, 0, 2);
+-- as the receipt closes them: a record is entered unaccepted, and marked once its line is in stock
+update accounts_dep.smena set ok = 'ok' where id_doc_item = 130;
 insert into mnf_proc_tech.tp_operation(id, app_spec_id, tp_id, operation_id, orderby, cnt, done) values
     (140, 130, 90, 100, 1, 10, 10), (141, 130, 90, 101, 2, 10, 10),
     (142, 131, 90, 100, 1, 5, 2), (143, 131, 90, 101, 2, 5, 0);
@@ -216,13 +218,8 @@ TEST_F(BooksCheck, DocumentsFromBeforeTheLedgerAreInTheOpeningStock) {
 
 // ---- velt-db check ----
 
-test::CommandOutput veltDb(const std::string& args) {
-    return test::runCommand(std::string(VELT_SOURCE_DIR) + "/tools/velt-db --pgdata '" +
-                            test::TestCluster::instance().root() + "/pgdata' " + args);
-}
-
 TEST_F(BooksCheck, TheCommandSaysTheBooksAgree) {
-    test::CommandOutput r = veltDb("check " + db->name());
+    test::CommandOutput r = test::veltDb("check " + db->name());
     EXPECT_EQ(r.status, 0) << r.text;
     EXPECT_EQ(r.text, "Книги сходятся.\n");
 }
@@ -230,7 +227,7 @@ TEST_F(BooksCheck, TheCommandSaysTheBooksAgree) {
 TEST_F(BooksCheck, TheCommandPrintsEachDisagreementAndFails) {
     db->exec("update mnf_app.app_spec set shipped = 11 where id = 130;"
              "update mnf_proc_tech.tp_operation set done = 3 where id = 142");
-    test::CommandOutput r = veltDb("check " + db->name());
+    test::CommandOutput r = test::veltDb("check " + db->name());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.text,
               "Операция 100 строки заявки 131 (строка операций 142): сделано 3, а по записям смен 2\n"
@@ -239,13 +236,13 @@ TEST_F(BooksCheck, TheCommandPrintsEachDisagreementAndFails) {
 }
 
 TEST(BooksCheckCommand, TheDemoPlantsBooksAgree) {
-    test::CommandOutput r = veltDb("check velt_demo");
+    test::CommandOutput r = test::veltDb("check velt_demo");
     EXPECT_EQ(r.status, 0) << r.text;
     EXPECT_EQ(r.text, "Книги сходятся.\n");
 }
 
 TEST(BooksCheckCommand, ADatabaseThatIsNotThereIsAnError) {
-    test::CommandOutput r = veltDb("check velt_no_such_database");
+    test::CommandOutput r = test::veltDb("check velt_no_such_database");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.text.find("no database velt_no_such_database"), std::string::npos) << r.text;
 }
