@@ -6,6 +6,7 @@
 #include "app/style_file.h"
 #include "data/db_error.h"
 #include "data/error_text.h"
+#include "data/row_access.h"
 #include "data/values.h"
 #include "shopfloor/shift_journal.h"
 #include "ui/application.h"
@@ -76,6 +77,32 @@ void TForm23::Refused(const std::string& message) {
     (trimmed(Edit1.text()).empty() ? Edit1 : Edit2).setFocus();
 }
 
+namespace {
+
+// The highest migration recorded in the database; a database made before migrations were
+// recorded has no record and counts as older than any client.
+int databaseSchemaVersion(Connection& connection) {
+    if (!rowFlag(queryValue(connection, "select to_regclass('public.schema_migration') is not null", {},
+                            "запись версии схемы")))
+        return 0;
+    return int(rowInteger(queryValue(connection, "select coalesce(max(version), 0) from public.schema_migration", {},
+                                     "версия схемы")));
+}
+
+} // namespace
+
+bool TForm23::CheckSchemaVersion() {
+    Connection& connection = dm().ADO_DB;
+    int version = databaseSchemaVersion(connection);
+    if (version == schemaVersion()) return true;
+    // Nobody works on a schema the client does not know: the administrator upgrades an older
+    // database, a newer one needs the newer client.
+    connection.disconnect();
+    Refused(version < schemaVersion() ? "База данных устарела: её должен обновить администратор (velt-db upgrade)."
+                                      : "Программа устарела: установите новую версию VELT.ERP.");
+    return false;
+}
+
 void TForm23::SetPermissions(const std::string& login) {
     Forms& f = forms();
     TForm45& journal = *f.Form45;
@@ -114,6 +141,7 @@ void TForm23::Button1Click() {
     SetPermissions(journal.LoginName);
     f.Form1->CheckBuildVersion();
     if (app.isTerminated()) return;
+    if (!CheckSchemaVersion()) return;
 
     TDataModule6& d = dm();
     d.user.close();

@@ -33,6 +33,9 @@ private:
     // A refused login: the reason shown once, the password box emptied and the window kept
     // open, with no connection, for another try.
     void Refused(const std::string& message);
+    // The database's schema is the version this client was built for; otherwise the login is
+    // refused, as Refused() does, and the connection let go.
+    bool CheckSchemaVersion();
 };
 
 } // namespace velt

@@ -2,7 +2,7 @@
 -- file runs again for each new database and must leave existing roles alone.
 --
 -- Four group roles mirror what the client lets each login do; every login is
--- a member of exactly one of them (sql/schema/99_grants.sql grants the rights):
+-- a member of exactly one of them (sql/grants.sql grants the rights):
 --   velt_user     the screens' work in full
 --   velt_limited  the logins kept out of the reference data and out of changes
 --                 to the shift journal: the order path only
@@ -12,7 +12,7 @@
 -- Every client connects with the person's own login: there is no shared
 -- bootstrap login. A login sys, which older installations created with a
 -- password every workstation held, loses its login here and is dropped as
--- soon as no database grants it anything (99_grants.sql takes that away).
+-- soon as no database grants it anything (sql/grants.sql takes that away).
 
 DO $$
 DECLARE

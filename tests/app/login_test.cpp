@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/build_stamp.h"
 #include "app/login.h"
 #include "app/main_window.h"
 #include "app/program.h"
@@ -415,6 +416,85 @@ TEST_F(Login, TheAccessCodesAccountBringsItsOwnRights) {
     EXPECT_FALSE(reference);
     EXPECT_FALSE(forms->Form1->N28.isVisible());
 }
+
+// ---- The schema version ----
+
+// What the database records of its migrations, against the version the client is built for.
+enum class Recorded { ClientsOwn, Release1, NoRecord, Newer };
+struct SchemaCase {
+    const char* name;
+    Recorded recorded;
+    const char* refusal;  // nullptr: the login goes on
+};
+void PrintTo(const SchemaCase& c, std::ostream* os) { *os << c.name; }
+
+class SchemaVersion : public Login, public ::testing::WithParamInterface<SchemaCase> {
+protected:
+    void record(Recorded recorded) {
+        switch (recorded) {
+        case Recorded::ClientsOwn: break;
+        case Recorded::Release1: db->exec("delete from public.schema_migration where version > 1"); break;
+        // made before migrations were recorded
+        case Recorded::NoRecord: db->exec("drop table public.schema_migration"); break;
+        case Recorded::Newer:
+            db->exec("insert into public.schema_migration(version, name, checksum) values (" +
+                     std::to_string(schemaVersion() + 1) + ", 'from_a_newer_client', '-')");
+            break;
+        }
+    }
+};
+
+// Right after the build check the login learns the database's schema version: one the client
+// was not built for stops the login there, with the connection let go and the window kept for
+// another try once the administrator has upgraded the database or the client is replaced.
+TEST_P(SchemaVersion, DecidesWhetherTheLoginGoesOn) {
+    const auto& c = GetParam();
+    record(c.recorded);
+    makeForms();
+    TForm23& f = *forms->Form23;
+    bool connectedAfter = true, windowAfter = false;
+    std::string passwordAfter = "-";
+    whenShown("TForm23", [&] {
+        f.Edit1.replaceText("velt_test");
+        f.Edit2.replaceText("velt-test");
+        f.Button1.click();
+        connectedAfter = forms->DataModule6->ADO_DB.isOpen();
+        windowAfter = f.isShowing() && !f.isHidden();
+        passwordAfter = f.Edit2.text();
+    });
+    whenShown("TForm1", [&] { mainShown = true; });
+    f.showModal();
+
+    bool lookedUp = false, readVersion = false;
+    for (auto& t : statementTexts()) {
+        lookedUp = lookedUp || t == "select * from adm_user.users u where s_name = $1";
+        readVersion = readVersion || t.find("schema_migration") != std::string::npos;
+    }
+    EXPECT_TRUE(readVersion);
+    EXPECT_FALSE(driver.terminated);
+    if (!c.refusal) {
+        EXPECT_TRUE(driver.messages.empty());
+        EXPECT_TRUE(mainShown);
+        EXPECT_TRUE(lookedUp);
+        return;
+    }
+    expectOnlyError(c.refusal);
+    EXPECT_FALSE(mainShown);
+    EXPECT_FALSE(lookedUp);
+    EXPECT_FALSE(connectedAfter);
+    EXPECT_TRUE(windowAfter);
+    EXPECT_EQ(passwordAfter, "");
+    EXPECT_EQ(forms->Form45->UserId, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, SchemaVersion, ::testing::Values(
+    SchemaCase{"TheClientsOwn", Recorded::ClientsOwn, nullptr},
+    SchemaCase{"AtRelease1", Recorded::Release1,
+               "База данных устарела: её должен обновить администратор (velt-db upgrade)."},
+    SchemaCase{"WithoutARecord", Recorded::NoRecord,
+               "База данных устарела: её должен обновить администратор (velt-db upgrade)."},
+    SchemaCase{"Newer", Recorded::Newer, "Программа устарела: установите новую версию VELT.ERP."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The installation file at start-up ----
 

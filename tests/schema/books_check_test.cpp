@@ -48,11 +48,11 @@ insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, done, shipped, id_ral, 
                              state) values
     (130, 120, 102, 10, 10, 4, 104, 101, 100, true, 2, 4),
     (131, 120, 102, 5, 2, 0, 104, 101, 100, true, 0, 2);
+-- as the receipt closes them: a record is entered unaccepted, and marked once its line is in stock
+update accounts_dep.smena set ok = 'ok' where id_doc_item = 130;
 insert into mnf_proc_tech.tp_operation(id, app_spec_id, tp_id, operation_id, orderby, cnt, done) values
     (140, 130, 90, 100, 1, 10, 10), (141, 130, 90, 101, 2, 10, 10),
     (142, 131, 90, 100, 1, 5, 2), (143, 131, 90, 101, 2, 5, 0);
--- received with line 130, as the finished-goods receipt marks them
-update accounts_dep.smena set ok = 'ok' where id_doc_item = 130;
 insert into accounts_dep.h_tabel(w_id, smena, month, year, d5, d6) values (40, 1, 3, 2024, 8, 7);
 insert into accounts_dep.h_tabel(w_id, smena, month, year, d6) values (40, 2, 3, 2024, 2);
 
@@ -218,13 +218,8 @@ TEST_F(BooksCheck, DocumentsFromBeforeTheLedgerAreInTheOpeningStock) {
 
 // ---- velt-db check ----
 
-test::CommandOutput veltDb(const std::string& args) {
-    return test::runCommand(std::string(VELT_SOURCE_DIR) + "/tools/velt-db --pgdata '" +
-                            test::TestCluster::instance().root() + "/pgdata' " + args);
-}
-
 TEST_F(BooksCheck, TheCommandSaysTheBooksAgree) {
-    test::CommandOutput r = veltDb("check " + db->name());
+    test::CommandOutput r = test::veltDb("check " + db->name());
     EXPECT_EQ(r.status, 0) << r.text;
     EXPECT_EQ(r.text, "Книги сходятся.\n");
 }
@@ -232,7 +227,7 @@ TEST_F(BooksCheck, TheCommandSaysTheBooksAgree) {
 TEST_F(BooksCheck, TheCommandPrintsEachDisagreementAndFails) {
     db->exec("update mnf_app.app_spec set shipped = 11 where id = 130;"
              "update mnf_proc_tech.tp_operation set done = 3 where id = 142");
-    test::CommandOutput r = veltDb("check " + db->name());
+    test::CommandOutput r = test::veltDb("check " + db->name());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.text,
               "Операция 100 строки заявки 131 (строка операций 142): сделано 3, а по записям смен 2\n"
@@ -241,13 +236,13 @@ TEST_F(BooksCheck, TheCommandPrintsEachDisagreementAndFails) {
 }
 
 TEST(BooksCheckCommand, TheDemoPlantsBooksAgree) {
-    test::CommandOutput r = veltDb("check velt_demo");
+    test::CommandOutput r = test::veltDb("check velt_demo");
     EXPECT_EQ(r.status, 0) << r.text;
     EXPECT_EQ(r.text, "Книги сходятся.\n");
 }
 
 TEST(BooksCheckCommand, ADatabaseThatIsNotThereIsAnError) {
-    test::CommandOutput r = veltDb("check velt_no_such_database");
+    test::CommandOutput r = test::veltDb("check velt_no_such_database");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.text.find("no database velt_no_such_database"), std::string::npos) << r.text;
 }

@@ -310,6 +310,7 @@ const InUseCase kInUse[] = {
     {"MaterialUsedByAShiftAndInStock",
      "insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, time, id_gds_use) values ('2024-03-05', "
      "1, 40, 71, 100, 1, 8, 72);"
+     // stock is written under a named cause: a hand correction
      "select stk_stocks.set_move_cause('correction', null, null);"
      "insert into stk_stocks.stock(id_stock, id_ii, count, price) values (12, 72, 1, 1)",
      "cmn_inventory_items.inventory_items", 72, inUseMessage("ТМЦ", {"складские остатки", "журнал смен"})},

@@ -221,7 +221,18 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
     RightCase{"Admin_CannotSetAKeySequence", "velt_admin_test", "select setval('stk_purchase.purchase_doc_id_seq', 1)",
               false},
     RightCase{"Admin_CannotClearAnotherSchema", "velt_admin_test", "SELECT truncate_tables('cmn_department')", false},
-    RightCase{"Admin_CannotCreateALargeObject", "velt_admin_test", "select lo_create(0)", false}),
+    RightCase{"Admin_CannotCreateALargeObject", "velt_admin_test", "select lo_create(0)", false},
+
+    // the record of the migrations: every login reads the version, only an upgrade writes it
+    RightCase{"Observer_ReadsTheSchemaVersion", "econom", "select max(version) from public.schema_migration", true},
+    RightCase{"Limited_ReadsTheSchemaVersion", "vestra", "select max(version) from public.schema_migration", true},
+    RightCase{"User_CannotRecordAMigration", "velt_test",
+              "insert into public.schema_migration(version, name, checksum) values (99, '0099_x', '-')", false},
+    RightCase{"Limited_CannotRecordAMigration", "vestra",
+              "insert into public.schema_migration(version, name, checksum) values (99, '0099_x', '-')", false},
+    RightCase{"Admin_CannotChangeTheRecord", "velt_admin_test", "update public.schema_migration set checksum = '-'",
+              false},
+    RightCase{"Admin_CannotForgetAMigration", "velt_admin_test", "delete from public.schema_migration", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the order path as the client writes it ----
@@ -606,7 +617,7 @@ TEST_F(RightsTest, ApplyingTheFilesAgainUndoesDrift) {
               "alter role velt_admin_test reset statement_timeout;");
     ASSERT_NE(rightsOn(admin), fresh);
 
-    for (const char* file : {"sql/roles.sql", "sql/schema/75_references.sql", "sql/schema/99_grants.sql",
+    for (const char* file : {"sql/roles.sql", "sql/migrations/0001_plant/75_references.sql", "sql/grants.sql",
                              "sql/demo/00_logins.sql"})
         ASSERT_NO_THROW(admin.run(readFile(file))) << file;
 
@@ -644,7 +655,7 @@ TEST_F(RightsTest, TheBootstrapLoginAnOlderInstallationLeftGoes) {
                              "where r.rolname = 'sys'"),
               "0");
 
-    ASSERT_NO_THROW(admin.run(readFile("sql/schema/99_grants.sql")));
+    ASSERT_NO_THROW(admin.run(readFile("sql/grants.sql")));
     ASSERT_NO_THROW(admin.run(readFile("sql/database.sql")));
     EXPECT_EQ(valueOn(admin, "select has_schema_privilege('sys', 'adm_user', 'usage')::text || ' ' || "
                              "has_table_privilege('sys', 'adm_user.users', 'select')::text || ' ' || "

@@ -246,7 +246,7 @@ TEST_F(StockLedger, RowsFromBeforeTheLedgerOpenIt) {
              "insert into stk_stocks.stock(id_stock, id_ii, id_ral, count, reserve, price) values"
              " (10, 101, 0, 40, 5, 10), (13, 102, 104, 3, 0, 50), (11, 101, 0, 0, 0, 10);"
              "alter table stk_stocks.stock enable trigger stock_move_write");
-    std::ifstream in(std::string(VELT_SOURCE_DIR) + "/sql/schema/85_stock_ledger.sql");
+    std::ifstream in(std::string(VELT_SOURCE_DIR) + "/sql/migrations/0002_stock_ledger/85_stock_ledger.sql");
     std::stringstream file;
     file << in.rdbuf();
     ASSERT_FALSE(file.str().empty());

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "tests/support/test_db.h"
+
 namespace velt::test {
 
 CommandOutput runCommand(const std::string& command) {
@@ -16,6 +18,11 @@ CommandOutput runCommand(const std::string& command) {
     int status = pclose(pipe);
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
+}
+
+CommandOutput veltDb(const std::string& args, const std::string& environment) {
+    return runCommand(environment + (environment.empty() ? "" : " ") + std::string(VELT_SOURCE_DIR) +
+                      "/tools/velt-db --pgdata '" + TestCluster::instance().root() + "/pgdata' " + args);
 }
 
 } // namespace velt::test

@@ -10,5 +10,8 @@ struct CommandOutput {
     int status = -1;
 };
 CommandOutput runCommand(const std::string& command);
+// tools/velt-db on the test run's cluster: `args` follow --pgdata; `environment` ("NAME=value …")
+// goes before the command.
+CommandOutput veltDb(const std::string& args, const std::string& environment = {});
 
 } // namespace velt::test

@@ -109,6 +109,10 @@ void TestCluster::adminExec(const std::string& database, const std::string& sql)
     runAdmin(withDatabase(admin_, database), sql);
 }
 
+std::vector<std::vector<std::string>> TestCluster::adminRows(const std::string& database, const std::string& sql) const {
+    return runAdmin(withDatabase(admin_, database), sql);
+}
+
 TestDatabase::TestDatabase() {
     static std::atomic<int> counter{0};
     name_ = "t_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
@@ -140,9 +144,7 @@ std::vector<std::pair<std::string, std::string>> TestDatabase::adminParams() con
     return {{"host", c.socketDir()}, {"port", c.port()}, {"dbname", name_}, {"user", paramOf(c.adminConninfo(), "user")}};
 }
 
-void TestDatabase::exec(const std::string& sql) const {
-    runAdmin(withDatabase(TestCluster::instance().adminConninfo(), name_), sql);
-}
+void TestDatabase::exec(const std::string& sql) const { TestCluster::instance().adminExec(name_, sql); }
 
 std::string TestDatabase::value(const std::string& sql) const {
     auto r = rows(sql);
@@ -151,7 +153,7 @@ std::string TestDatabase::value(const std::string& sql) const {
 }
 
 std::vector<std::vector<std::string>> TestDatabase::rows(const std::string& sql) const {
-    return runAdmin(withDatabase(TestCluster::instance().adminConninfo(), name_), sql);
+    return TestCluster::instance().adminRows(name_, sql);
 }
 
 void DbTest::SetUp() {

@@ -20,6 +20,8 @@ public:
     std::string port() const;
     // Runs an administrative statement on the named database.
     void adminExec(const std::string& database, const std::string& sql) const;
+    // The rows of an administrative query on the named database, as text.
+    std::vector<std::vector<std::string>> adminRows(const std::string& database, const std::string& sql) const;
 
 private:
     TestCluster();

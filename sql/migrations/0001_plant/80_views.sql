@@ -10,10 +10,10 @@ SELECT d.id, d.s_caption
 UNION ALL
 SELECT 0, ''::varchar(254);
 
--- Free stock (count - reserve) per item: the sum over its rows, in whatever
--- warehouse they lie.
+-- Free stock (count - reserve) per item, summed over distinct values the way
+-- the request lists have always shown it.
 CREATE VIEW stk_stocks.v_free_stock AS
-SELECT s.id_ii, sum(s.count - s.reserve) AS free
+SELECT s.id_ii, sum(DISTINCT s.count - s.reserve) AS free
   FROM stk_stocks.stock s
  GROUP BY s.id_ii;
 

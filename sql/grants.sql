@@ -21,6 +21,12 @@
 -- left keeps no right here (sql/roles.sql drops it once no database holds
 -- one). Every right is first taken away and then granted, so running this
 -- file again, on a database of any age, leaves exactly these rights.
+--
+-- tools/velt-db runs it after the migrations at every create and every upgrade
+-- that applied one (it is not numbered: it grants over every table there is).
+-- A database stopped at an earlier migration has fewer tables and routines:
+-- what is not there yet is passed over, and granted by the run after the
+-- migration that makes it.
 
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 
@@ -37,8 +43,12 @@ DECLARE
     cleared      regclass[] := ARRAY['mnf_proc_tech.tp_operation', 'accounts_dep.smena',
                                      'accounts_dep.h_tabel', 'accounts_dep.person_temp'];
     -- read by every group and written by nobody: the stock ledger, which its
-    -- trigger alone writes, and where it began
-    read_only    regclass[] := ARRAY['stk_stocks.stock_move', 'stk_stocks.ledger_start'];
+    -- trigger alone writes, and where it began; the record of the migrations,
+    -- which the administrator's upgrade alone writes
+    read_only    regclass[] := ARRAY(SELECT pg_catalog.to_regclass(t)
+                                       FROM unnest(ARRAY['stk_stocks.stock_move', 'stk_stocks.ledger_start',
+                                                         'public.schema_migration']) t
+                                      WHERE pg_catalog.to_regclass(t) IS NOT NULL);
     grantees     text := 'velt_user, velt_limited, velt_observer, velt_admin'
                          || CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'sys')
                                  THEN ', sys' ELSE '' END;
@@ -122,7 +132,7 @@ DECLARE
                              THEN ', sys' ELSE '' END;
     f        regprocedure;
 BEGIN
-    FOREACH f IN ARRAY ARRAY['public.truncate_tables(text)', 'accounts_dep.divide_between_person(integer)',
+    FOR f IN SELECT pg_catalog.to_regprocedure(t) FROM unnest(ARRAY['public.truncate_tables(text)', 'accounts_dep.divide_between_person(integer)',
                              'public.raise_build_stamp(integer, integer)', 'public.keep_reference()',
                              'public.refuse_delete_in_use()', 'accounts_dep.keep_acceptance()',
                              'stk_stocks.set_move_cause(text, bigint, bigint, text)', 'stk_stocks.move_settings()',
@@ -133,7 +143,8 @@ BEGIN
                              'stk_stocks.move_reservation(text, numeric, numeric, numeric, text, bigint, bigint)',
                              'stk_stocks.reverse(text, bigint, text)', 'stk_stocks.reservation_left(text, numeric, numeric)',
                              'stk_stocks.month_days(integer, integer)', 'stk_stocks.check_books()',
-                             'stk_stocks.write_stock_move()', 'stk_stocks.keep_stock_move()']::regprocedure[] LOOP
+                             'stk_stocks.write_stock_move()', 'stk_stocks.keep_stock_move()']) t
+              WHERE pg_catalog.to_regprocedure(t) IS NOT NULL LOOP
         EXECUTE format('REVOKE ALL ON FUNCTION %s FROM %s', f, grantees);
     END LOOP;
 END
@@ -161,7 +172,7 @@ DO $$
 DECLARE
     f regprocedure;
 BEGIN
-    FOREACH f IN ARRAY ARRAY[
+    FOR f IN SELECT pg_catalog.to_regprocedure(t) FROM unnest(ARRAY[
         'stk_stocks.set_move_cause(text, bigint, bigint, text)',
         'stk_stocks.move_settings()',
         'stk_stocks.restore_move_settings(text[])',
@@ -173,7 +184,8 @@ BEGIN
         'stk_stocks.reverse(text, bigint, text)',
         'stk_stocks.reservation_left(text, numeric, numeric)',
         'stk_stocks.month_days(integer, integer)',
-        'stk_stocks.check_books()']::regprocedure[]
+        'stk_stocks.check_books()']) t
+     WHERE pg_catalog.to_regprocedure(t) IS NOT NULL
     LOOP
         EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO velt_user, velt_limited', f);
     END LOOP;
