@@ -55,9 +55,10 @@ void TForm76::FormActivate() {
     }
     ComboBox1.setItems(captions);
     ComboBox1.setItemIndex(adding ? -1 : current);
-    (adding ? static_cast<ui::Control&>(Edit1) : Tag == kPassword ? static_cast<ui::Control&>(Edit2)
-                                                                   : static_cast<ui::Control&>(ComboBox1))
-        .setFocus();
+    ui::Control* first = &ComboBox1;
+    if (adding) first = &Edit1;
+    if (Tag == kPassword) first = &Edit2;
+    first->setFocus();
 }
 
 void TForm76::FormClose() {
