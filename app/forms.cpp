@@ -24,6 +24,8 @@
 #include "reference/item_chooser.h"
 #include "reference/item_editor.h"
 #include "reference/item_list.h"
+#include "reference/login_editor.h"
+#include "reference/login_list.h"
 #include "reference/nomenclature_editor.h"
 #include "reference/nomenclature_list.h"
 #include "reference/operation_editor.h"
@@ -134,10 +136,14 @@ Forms::Forms(std::vector<std::string> arguments, InstallationConfig installation
     Form72 = std::make_unique<TForm72>();
     Form73 = std::make_unique<TForm73>();
     Form74 = std::make_unique<TForm74>();
+    Form75 = std::make_unique<TForm75>();
+    Form76 = std::make_unique<TForm76>();
     Form1->updateMenu();
 }
 
 Forms::~Forms() {
+    Form76.reset();
+    Form75.reset();
     Form74.reset();
     Form73.reset();
     Form72.reset();

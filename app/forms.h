@@ -68,6 +68,8 @@ class TForm71;
 class TForm72;
 class TForm73;
 class TForm74;
+class TForm75;
+class TForm76;
 
 // Owner of the data module and of every window, created once in the start-up order;
 // windows reach each other through it, as a chooser writes into its caller.
@@ -151,6 +153,8 @@ public:
     std::unique_ptr<TForm72> Form72;
     std::unique_ptr<TForm73> Form73;
     std::unique_ptr<TForm74> Form74;
+    std::unique_ptr<TForm75> Form75;
+    std::unique_ptr<TForm76> Form76;
 };
 
 // The program's registry; it exists from the creation of a Forms until its end.

@@ -117,6 +117,7 @@ void TForm23::SetPermissions(const std::string& login) {
         c->setEnabled(rights.mayBrowseJournal());
     main.N2.setEnabled(rights.mayChangeReference());
     main.N28.setVisible(rights.mayClearDatabase());
+    main.N33.setVisible(rights.mayAdministerLogins());
     main.hideEmptyMenus();
 }
 
@@ -149,6 +150,9 @@ void TForm23::Button1Click() {
     d.user.open();
     journal.UserId = d.user.field("id").asInt();
     journal.PersonId = d.user.field("id_person").asInt();
+    // PostgreSQL keeps no date of a login's last sign-in: the login records its own.
+    d.cmd_all.setText("select adm_user.note_login()");
+    d.cmd_all.execute();
     for (int shift = 1; shift <= 4; ++shift) d.smena(shift).setParam("OK", std::string("ta"));
 
     setHidden(true);

@@ -9,6 +9,7 @@
 #include "reference/contractor_list.h"
 #include "reference/department_list.h"
 #include "reference/item_list.h"
+#include "reference/login_list.h"
 #include "reference/nomenclature_list.h"
 #include "reference/operation_type_list.h"
 #include "reference/person_list.h"
@@ -47,6 +48,7 @@ TForm1::TForm1()
       N4(item(N2, "N4", "Техпроцессы")),
       N23(item(N2, "N23", "-")),
       N20(item(N2, "N20", "Администрарование")),
+      N33(item(N2, "N33", "Пользователи программы")),
       N29(mainMenu().add("N29", "Снабжение")),
       N30(item(N29, "N30", "Потребность")),
       N31(item(N29, "N31", "Закупка")),
@@ -76,6 +78,8 @@ TForm1::TForm1()
     N5.onClick = [this] { close(); };
     // Only the administration clears the database: the login shows the command to it.
     N28.setVisible(false);
+    // Only the administration keeps the logins: the login shows the command to it.
+    N33.setVisible(false);
     hideEmptyMenus();
 }
 
@@ -114,6 +118,8 @@ void TForm1::updateMenu() {
     bind(N6, *f.Form8, [&d] { d.operation_type.open(); }, [&d] { d.operation_type.close(); }, true, true);
     bind(N4, *f.Form4, [&d] { d.proc_tech.open(); }, [&d] { d.proc_tech.close(); }, true, true);
     bind(N20, *f.Form35, [&d] { d.role.open(); }, [&d] { d.role.close(); }, true, true);
+    // The window opens its list itself when shown and closes it when it closes.
+    bind(N33, *f.Form75, {}, {});
     bind(N30, *f.Form59, [&f] { f.Form59->gds_needed.open(); }, [&f] { f.Form59->gds_needed.close(); });
     bind(N31, *f.Form60,
          [&f] {

@@ -27,6 +27,7 @@ public:
     ui::MenuItem& N4;   // "Техпроцессы"
     ui::MenuItem& N23;
     ui::MenuItem& N20;  // "Администрарование"
+    ui::MenuItem& N33;  // "Пользователи программы" (the administration only)
     ui::MenuItem& N29;  // "Снабжение"
     ui::MenuItem& N30;  // "Потребность"
     ui::MenuItem& N31;  // "Закупка"

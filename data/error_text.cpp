@@ -91,6 +91,12 @@ constexpr std::pair<std::string_view, std::string_view> kRoutines[] = {
     {"divide_between_person", "распределение выработки бригады"},
     {"keep_reference", "проверку ссылок"},
     {"raise_build_stamp", "смену версии программы"},
+    {"login_add", "добавление пользователей программы"},
+    {"login_set_password", "смену пароля пользователя программы"},
+    {"login_lock", "блокировку пользователя программы"},
+    {"login_unlock", "разблокировку пользователя программы"},
+    {"login_set_group", "смену прав пользователя программы"},
+    {"login_list", "просмотр пользователей программы"},
 };
 
 // A table, view or sequence as the server names it, bare or with its schema, in Russian;

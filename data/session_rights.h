@@ -26,6 +26,8 @@ struct SessionRights {
     bool mayBrowseJournal() const { return !observer; }
     bool mayClearDatabase() const { return admin; }
     bool mayRaiseBuildStamp() const { return admin; }
+    // Adding logins of the program, their passwords, groups and locks.
+    bool mayAdministerLogins() const { return admin; }
 
     // The login's groups as `connection`'s server knows them (one query; a group the server
     // lacks is not held), with the names above.

@@ -13,6 +13,9 @@ list(APPEND VELT_WINDOW_SOURCES
   reference/role_list.cpp
   reference/role_admin.cpp
   reference/role_editor.cpp
+  reference/login_actions.cpp
+  reference/login_list.cpp
+  reference/login_editor.cpp
   reference/item_list.cpp
   reference/item_chooser.cpp
   reference/item_editor.cpp

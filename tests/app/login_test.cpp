@@ -177,6 +177,8 @@ TEST_P(Rights, FollowTheLoginsGroup) {
         EXPECT_EQ(main.N2.isEnabled(), c.reference);
         EXPECT_EQ(main.N28.isVisible(), c.clearing);
         EXPECT_EQ(main.N12.isVisible(), c.clearing);
+        // the program's logins are the administration's, as clearing the database is
+        EXPECT_EQ(main.N33.isVisible(), c.clearing);
         if (!c.clearing) {
             EXPECT_THROW(main.N28.click(), ui::UiError);
         }

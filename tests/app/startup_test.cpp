@@ -23,7 +23,7 @@ TEST_F(Startup, WindowsAreCreatedOnceInStartOrderAndTheMenuOpensThem) {
     std::vector<std::string> expected = {"TForm1", "TForm23"};
     for (int n : {2, 3, 4, 5, 7, 8, 9, 10, 11, 14, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
                   41, 42, 43, 44, 45, 46, 47, 48, 50, 51, 303, 53, 54, 55, 57, 58, 59, 60, 61, 62, 63, 65, 66,
-                  67, 68, 69, 70, 71, 72, 73, 74})
+                  67, 68, 69, 70, 71, 72, 73, 74, 75, 76})
         expected.push_back("TForm" + std::to_string(n));
     EXPECT_EQ(names, expected);
     EXPECT_EQ(forms->Form36->caption(), "Склад ТМЦ (36)");
@@ -36,6 +36,8 @@ TEST_F(Startup, WindowsAreCreatedOnceInStartOrderAndTheMenuOpensThem) {
     // Clearing the database, all that "База" holds, waits for an administrator's login.
     EXPECT_FALSE(main.N28.isVisible());
     EXPECT_FALSE(main.N12.isVisible());
+    // So does keeping the program's logins.
+    EXPECT_FALSE(main.N33.isVisible());
     // Every window is built: every visible command of the menu is on before the login decides
     // about "Справочники".
     for (ui::MenuItem* item : {&main.N19, &main.N3, &main.N15, &main.N14, &main.N25, &main.N26, &main.N27, &main.N17,

@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Server, ErrorTexts, ::testing::Values(
               "Недостаточно прав для этого действия.\nНет права нумеровать новые записи «заявки»."},
     ErrorCase{"42501", "permission denied for function truncate_tables",
               "Недостаточно прав для этого действия.\nНет права выполнять «очистку базы данных»."},
+    ErrorCase{"42501", "permission denied for function login_lock",
+              "Недостаточно прав для этого действия.\nНет права выполнять «блокировку пользователя программы»."},
     ErrorCase{"42501", "permission denied for function other_routine",
               "Недостаточно прав для этого действия.\nНет права выполнять функцию сервера «other_routine»."},
     ErrorCase{"42501", "new row violates row-level security policy for table \"smena\"",
