@@ -144,8 +144,7 @@ void Connection::connect(const ConnectionTarget& target, const std::string& logi
 
 void Connection::disconnect() {
     if (!conn_) return;
-    auto listeners = listeners_;
-    for (auto& [token, listener] : listeners) listener();
+    listeners_.notify();
     PQfinish(conn_);
     conn_ = nullptr;
     inTransaction_ = false;
@@ -167,8 +166,7 @@ bool Connection::reconnect(std::string& error) {
     inTransaction_ = false;
     beginPending_ = false;
     lost_ = false;
-    auto listeners = reconnectListeners_;
-    for (auto& [token, listener] : listeners) listener();
+    reconnectListeners_.notify();
     return true;
 }
 
@@ -382,22 +380,16 @@ void Connection::rollback() {
 }
 
 int Connection::addDisconnectListener(std::function<void()> listener) {
-    listeners_.emplace_back(nextToken_, std::move(listener));
-    return nextToken_++;
+    return listeners_.subscribe(std::move(listener));
 }
 
-void Connection::removeDisconnectListener(int token) {
-    std::erase_if(listeners_, [token](auto& l) { return l.first == token; });
-}
+void Connection::removeDisconnectListener(int token) { listeners_.unsubscribe(token); }
 
 int Connection::addReconnectListener(std::function<void()> listener) {
-    reconnectListeners_.emplace_back(nextToken_, std::move(listener));
-    return nextToken_++;
+    return reconnectListeners_.subscribe(std::move(listener));
 }
 
-void Connection::removeReconnectListener(int token) {
-    std::erase_if(reconnectListeners_, [token](auto& l) { return l.first == token; });
-}
+void Connection::removeReconnectListener(int token) { reconnectListeners_.unsubscribe(token); }
 
 Transaction::Transaction(Connection& connection)
     : connection_(connection), owns_(!connection.inTransaction()) {

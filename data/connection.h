@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "data/signal.h"
 
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
@@ -128,9 +129,8 @@ private:
     std::vector<std::pair<std::string, std::string>> params_;
     long long affected_ = 0;
     StatementHook hook_;
-    std::vector<std::pair<int, std::function<void()>>> listeners_;
-    std::vector<std::pair<int, std::function<void()>>> reconnectListeners_;
-    int nextToken_ = 1;
+    Signal<> listeners_;
+    Signal<> reconnectListeners_;
 };
 
 // A transaction that rolls back unless committed. Inside one that is already open it

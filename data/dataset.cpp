@@ -536,19 +536,10 @@ const std::optional<std::string>* Dataset::overlay(int row, int column) const {
     return it == overlay_.end() ? nullptr : &it->second;
 }
 
-int Dataset::subscribe(std::function<void(Change)> listener) {
-    listeners_.emplace_back(nextListener_, std::move(listener));
-    return nextListener_++;
-}
+int Dataset::subscribe(std::function<void(Change)> listener) { return listeners_.subscribe(std::move(listener)); }
 
-void Dataset::unsubscribe(int token) {
-    std::erase_if(listeners_, [token](auto& l) { return l.first == token; });
-}
+void Dataset::unsubscribe(int token) { listeners_.unsubscribe(token); }
 
-void Dataset::notify(Change change) {
-    if (listeners_.empty()) return;
-    auto copy = listeners_;
-    for (auto& [token, l] : copy) l(change);
-}
+void Dataset::notify(Change change) { listeners_.notify(change); }
 
 } // namespace velt

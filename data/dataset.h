@@ -9,6 +9,7 @@
 
 #include "data/connection.h"
 #include "data/values.h"
+#include "data/signal.h"
 
 namespace velt {
 
@@ -163,8 +164,7 @@ private:
     mutable std::unordered_map<int, std::vector<double>> numberCache_;
     mutable std::unordered_map<int, std::vector<std::int64_t>> dateCache_;
     std::unordered_map<long long, std::optional<std::string>> overlay_;
-    std::vector<std::pair<int, std::function<void(Change)>>> listeners_;
-    int nextListener_ = 1;
+    Signal<Change> listeners_;
 };
 
 } // namespace velt

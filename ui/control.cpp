@@ -79,20 +79,11 @@ void Control::setWidth(int chars) {
 
 void Control::setFocus() { form_.setFocused(this); }
 
-int Control::subscribe(std::function<void()> listener) {
-    listeners_.emplace_back(nextListener_, std::move(listener));
-    return nextListener_++;
-}
+int Control::subscribe(std::function<void()> listener) { return listeners_.subscribe(std::move(listener)); }
 
-void Control::unsubscribe(int token) {
-    std::erase_if(listeners_, [token](auto& l) { return l.first == token; });
-}
+void Control::unsubscribe(int token) { listeners_.unsubscribe(token); }
 
-void Control::changed() {
-    if (listeners_.empty()) return;
-    auto copy = listeners_;
-    for (auto& [t, l] : copy) l();
-}
+void Control::changed() { listeners_.notify(); }
 
 void Control::userAction(const std::string& what, const std::function<void()>& action) {
     std::string who = form_.name() + "." + name_;

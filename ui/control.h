@@ -8,6 +8,7 @@
 #include "data/values.h"
 #include "ui/layout.h"
 #include "ui/types.h"
+#include "data/signal.h"
 
 namespace velt::ui {
 
@@ -89,8 +90,7 @@ private:
     int width_ = 0;
     std::string caption_;
     GroupBox* parent_ = nullptr;
-    std::vector<std::pair<int, std::function<void()>>> listeners_;
-    int nextListener_ = 1;
+    Signal<> listeners_;
 };
 
 class Button : public Control {

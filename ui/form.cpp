@@ -179,18 +179,10 @@ bool Form::focusByUser(Control* control) {
     return true;
 }
 
-int Form::subscribe(std::function<void()> listener) {
-    listeners_.emplace_back(nextListener_, std::move(listener));
-    return nextListener_++;
-}
+int Form::subscribe(std::function<void()> listener) { return listeners_.subscribe(std::move(listener)); }
 
-void Form::unsubscribe(int token) {
-    std::erase_if(listeners_, [token](auto& l) { return l.first == token; });
-}
+void Form::unsubscribe(int token) { listeners_.unsubscribe(token); }
 
-void Form::changed() {
-    auto copy = listeners_;
-    for (auto& [t, l] : copy) l();
-}
+void Form::changed() { listeners_.notify(); }
 
 } // namespace velt::ui

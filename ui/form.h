@@ -9,6 +9,7 @@
 #include "ui/layout.h"
 #include "ui/menu.h"
 #include "ui/printout.h"
+#include "data/signal.h"
 
 namespace velt::ui {
 
@@ -89,8 +90,7 @@ private:
     // The window's code placed the focus since the window last closed.
     bool focusPlaced_ = false;
     std::vector<std::unique_ptr<Control>> controls_;
-    std::vector<std::pair<int, std::function<void()>>> listeners_;
-    int nextListener_ = 1;
+    Signal<> listeners_;
 };
 
 } // namespace velt::ui

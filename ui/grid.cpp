@@ -57,19 +57,12 @@ void Grid::setDataset(Dataset* dataset) {
 }
 
 int Grid::subscribeRows(std::function<void(Dataset::Change)> listener) {
-    rowListeners_.emplace_back(nextRowListener_, std::move(listener));
-    return nextRowListener_++;
+    return rowListeners_.subscribe(std::move(listener));
 }
 
-void Grid::unsubscribeRows(int token) {
-    std::erase_if(rowListeners_, [token](auto& l) { return l.first == token; });
-}
+void Grid::unsubscribeRows(int token) { rowListeners_.unsubscribe(token); }
 
-void Grid::notifyRows(Dataset::Change change) {
-    if (rowListeners_.empty()) return;
-    auto copy = rowListeners_;
-    for (auto& [t, l] : copy) l(change);
-}
+void Grid::notifyRows(Dataset::Change change) { rowListeners_.notify(change); }
 
 void Grid::setColumns(std::vector<GridColumn> cols) {
     columns = std::move(cols);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/control.h"
+#include "data/signal.h"
 
 namespace velt::ui {
 
@@ -109,8 +110,7 @@ private:
     Dataset* dataset_ = nullptr;
     int token_ = 0;
     std::vector<int> selected_;  // in the order chosen
-    std::vector<std::pair<int, std::function<void(Dataset::Change)>>> rowListeners_;
-    int nextRowListener_ = 1;
+    Signal<Dataset::Change> rowListeners_;
 };
 
 } // namespace velt::ui

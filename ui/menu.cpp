@@ -40,13 +40,10 @@ void MenuItem::click() {
     });
 }
 
-int MenuItem::subscribe(std::function<void()> listener) {
-    listeners_.push_back(std::move(listener));
-    return int(listeners_.size());
-}
+int MenuItem::subscribe(std::function<void()> listener) { return listeners_.subscribe(std::move(listener)); }
 
 void MenuItem::changed() {
-    for (auto& l : listeners_) l();
+    listeners_.notify();
     if (parent_) parent_->changed();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "data/signal.h"
 
 namespace velt::ui {
 
@@ -33,7 +34,7 @@ private:
     bool enabled_ = true, visible_ = true;
     MenuItem* parent_ = nullptr;
     std::vector<std::unique_ptr<MenuItem>> items_;
-    std::vector<std::function<void()>> listeners_;
+    Signal<> listeners_;
 };
 
 class MainMenu {
