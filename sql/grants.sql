@@ -44,11 +44,10 @@ DECLARE
                                      'accounts_dep.h_tabel', 'accounts_dep.person_temp'];
     -- read by every group and written by nobody: the stock ledger, which its
     -- trigger alone writes, and where it began; the record of the migrations,
-    -- which the administrator's upgrade alone writes; the logins of the
-    -- program, which only the administration's login routines write
+    -- which the administrator's upgrade alone writes
     read_only    regclass[] := ARRAY(SELECT pg_catalog.to_regclass(t)
                                        FROM unnest(ARRAY['stk_stocks.stock_move', 'stk_stocks.ledger_start',
-                                                         'public.schema_migration', 'adm_user.users']) t
+                                                         'public.schema_migration']) t
                                       WHERE pg_catalog.to_regclass(t) IS NOT NULL);
     grantees     text := 'velt_user, velt_limited, velt_observer, velt_admin'
                          || CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'sys')

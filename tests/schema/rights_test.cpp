@@ -121,10 +121,6 @@ INSTANTIATE_TEST_SUITE_P(Logins, GroupRights, ::testing::Values(
     RightCase{"User_KeepsTheTimeSheet", "velt_test",
               "update accounts_dep.h_tabel set d5=4 where w_id=40 and smena=1 and month=3 and year=2024", true},
     RightCase{"User_DividesABrigadesOutput", "velt_test", "select accounts_dep.divide_between_person(230)", true},
-    // the logins of the program change through the administration's routines only
-    RightCase{"User_CannotActivateALoginByHand", "velt_test", "update adm_user.users set b_active = true", false},
-    RightCase{"Admin_CannotAddALoginRowByHand", "velt_admin_test",
-              "insert into adm_user.users(s_name) values ('intruder')", false},
     RightCase{"User_TakesAKey", "velt_test", "select nextval('cmn_department.department_id_seq')", true},
     RightCase{"User_ReadsTheVersionRow", "velt_test", "select d, t, delim from ver", true},
     RightCase{"UserWithCapitalV_AddsADepartment", "Vestra",

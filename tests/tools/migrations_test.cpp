@@ -3,6 +3,8 @@
 // does not match the files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +24,14 @@ namespace fs = std::filesystem;
 
 const std::string kSource = VELT_SOURCE_DIR;
 const char* const kOpened = "applied 0002_stock_ledger";
+
+// The newest migration of the files, e.g. "0003_logins".
+std::string latestMigration() {
+    std::string latest;
+    for (auto& entry : std::filesystem::directory_iterator(kSource + "/sql/migrations"))
+        if (entry.is_directory()) latest = std::max(latest, entry.path().filename().string());
+    return latest;
+}
 
 std::string shellQuoted(const std::string& s) {
     std::string out = "'";
@@ -89,19 +99,28 @@ protected:
     }
 
     // The row count and a checksum of each table named, or of every table the database has.
+    // Each table's rows, keyed "schema.table(column,…)" by the columns it has, so that the same
+    // columns are compared after an upgrade that added others.
     static std::map<std::string, std::string> tableContents(const std::string& db) {
         std::vector<std::string> tables;
-        for (auto& t : rows(db, "select format('%I.%I', schemaname, tablename) from pg_tables "
-                                "where schemaname not in ('pg_catalog', 'information_schema') "
-                                "and (schemaname, tablename) <> ('public', 'schema_migration')"))
+        for (auto& t : rows(db, "select format('%I.%I', c.table_schema, c.table_name) || '(' || "
+                                "string_agg(quote_ident(c.column_name), ',' order by c.ordinal_position) || ')' "
+                                "from information_schema.columns c join pg_tables p "
+                                "on p.schemaname = c.table_schema and p.tablename = c.table_name "
+                                "where c.table_schema not in ('pg_catalog', 'information_schema') "
+                                "and (c.table_schema, c.table_name) <> ('public', 'schema_migration') "
+                                "group by c.table_schema, c.table_name"))
             tables.push_back(t[0]);
         return tableContents(db, tables);
     }
     static std::map<std::string, std::string> tableContents(const std::string& db, const std::vector<std::string>& tables) {
         std::map<std::string, std::string> out;
-        for (auto& table : tables)
-            out[table] = value(db, "select count(*) || ' ' || coalesce(md5(string_agg(t::text, '|' order by t::text)), '')"
-                                   " from " + table + " t");
+        for (auto& key : tables) {
+            auto open = key.find('(');
+            std::string table = key.substr(0, open), columns = key.substr(open + 1, key.size() - open - 2);
+            out[key] = value(db, "select count(*) || ' ' || coalesce(md5(string_agg(t::text, '|' order by t::text)), '')"
+                                 " from (select " + columns + " from " + table + ") t");
+        }
         return out;
     }
     static std::vector<std::string> namesOf(const std::map<std::string, std::string>& contents) {
@@ -167,7 +186,7 @@ TEST_F(Migrations, AnUpgradedFirstReleaseDatabaseIsOneMadeNow) {
     EXPECT_EQ(value(old, "select count(*) from stk_stocks.stock_move"), stockRows(old));
     EXPECT_EQ(rows(old, "select rule, message from stk_stocks.check_books()"), std::vector<std::vector<std::string>>{});
     EXPECT_EQ(record(old), record(fresh));
-    EXPECT_EQ(test::veltDb("version " + old).text, "2\n");
+    EXPECT_EQ(test::veltDb("version " + old).text, std::to_string(schemaVersion()) + "\n");
 }
 
 // ---- Nothing to do ----
@@ -183,7 +202,7 @@ TEST_F(Migrations, UpgradingAnUpToDateDatabaseChangesNothing) {
     for (const char* command : {"upgrade ", "create "}) {
         test::CommandOutput r = test::veltDb(command + db);
         EXPECT_EQ(r.status, 0) << command << r.text;
-        EXPECT_TRUE(contains(r.text, "velt-db: " + db + " is up to date (0002_stock_ledger)\n")) << command << r.text;
+        EXPECT_TRUE(contains(r.text, "velt-db: " + db + " is up to date (" + latestMigration() + ")\n")) << command << r.text;
         EXPECT_FALSE(contains(r.text, "applied")) << command << r.text;
         EXPECT_EQ(rows(db, "select version::text, name, checksum, applied_at::text, applied_by from public.schema_migration"),
                   recorded)
@@ -202,7 +221,7 @@ TEST_F(Migrations, CreateUpgradesAnOlderDatabase) {
     ASSERT_EQ(r.status, 0) << r.text;
     EXPECT_TRUE(contains(r.text, kOpened)) << r.text;
     EXPECT_EQ(value(db, "select count(*) from cmn_department.department where s_caption = 'Кузница'"), "1");
-    EXPECT_EQ(test::veltDb("version " + db).text, "2\n");
+    EXPECT_EQ(test::veltDb("version " + db).text, std::to_string(schemaVersion()) + "\n");
     // ./run's create of the demo on the demo it made before: brought up to date, nothing loaded
     r = test::veltDb("create " + db + " --demo --service " + db);
     ASSERT_EQ(r.status, 0) << r.text;
@@ -246,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(Records, Refusals, ::testing::Values(
                 "update public.schema_migration set checksum = 'edited' where version = 1",
                 "migration 0001_plant was changed after database"},
     RefusalCase{"NewerThanTheFiles", "",
-                "insert into public.schema_migration(version, name, checksum) values (3, '0003_later', '-')",
-                "has migration 0003 (0003_later), newer than the files here"},
+                "insert into public.schema_migration(version, name, checksum) values (999, '0999_later', '-')",
+                "has migration 0999 (0999_later), newer than the files here"},
     RefusalCase{"AGapInTheRecord", "", "delete from public.schema_migration where version = 1",
                 "lacks migration 0001_plant but has later ones"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -256,17 +275,20 @@ INSTANTIATE_TEST_SUITE_P(Records, Refusals, ::testing::Values(
 // has its rights, and says so.
 TEST_F(Migrations, AFailingMigrationLeavesThePreviousVersion) {
     std::string dir = scratchMigrations();
-    write(fs::path(dir) / "0003_breaks" / "10_table.sql", "create table public.made_by_0003(id integer);\n");
-    write(fs::path(dir) / "0003_breaks" / "20_fails.sql", "select 1 / 0;\n");
+    // the migration after the newest
+    char breaks[32];
+    std::snprintf(breaks, sizeof breaks, "%04d_breaks", schemaVersion() + 1);
+    write(fs::path(dir) / breaks / "10_table.sql", "create table public.made_by_0003(id integer);\n");
+    write(fs::path(dir) / breaks / "20_fails.sql", "select 1 / 0;\n");
     std::string db = create("--to 1");
 
     test::CommandOutput r = test::veltDb("upgrade " + db, "VELT_MIGRATIONS_DIR=" + shellQuoted(dir));
     EXPECT_EQ(r.status, 1) << r.text;
     EXPECT_TRUE(contains(r.text, kOpened)) << r.text;
-    EXPECT_TRUE(contains(r.text, "migration 0003_breaks failed and was not applied; the database stays at "
-                                 "0002_stock_ledger"))
+    EXPECT_TRUE(contains(r.text, "migration " + std::string(breaks) + " failed and was not applied; the database "
+                                 "stays at " + latestMigration()))
         << r.text;
-    EXPECT_EQ(value(db, "select max(version) from public.schema_migration"), "2");
+    EXPECT_EQ(value(db, "select max(version) from public.schema_migration"), std::to_string(schemaVersion()));
     EXPECT_EQ(value(db, "select to_regclass('public.made_by_0003') is null"), "t");
     EXPECT_EQ(value(db, "select has_table_privilege('velt_user', 'stk_stocks.stock_move', 'select')::text || "
                         "has_table_privilege('velt_user', 'stk_stocks.stock_move', 'insert')::text"),
