@@ -235,7 +235,21 @@ std::string TDataModule6::NormalizeDecimal(std::string_view text) const {
 void TDataModule6::ConnectAsUser(const ConnectionTarget& target, const std::string& login,
                                  const std::string& password) {
     ADO_DB.disconnect();
+    REPORT_DB.disconnect();
     ADO_DB.connect(target, login, password);
+    if (!reportService.empty()) {
+        ConnectionTarget reports = target;
+        reports.form = ConnectionTarget::Form::DataSource;
+        reports.dataSource = reportService;
+        REPORT_DB.setReadOnly(true);
+        try {
+            REPORT_DB.connect(reports, login, password);
+        } catch (const DbError&) {
+            // A report server that is down stops no one from working: the reports read
+            // from the main server then, still read-only.
+            REPORT_DB.connect(target, login, password);
+        }
+    }
 }
 
 Query& TDataModule6::smena(int shift) {
