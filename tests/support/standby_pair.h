@@ -44,22 +44,30 @@ public:
     // The data source naming both servers, as a plant's pg_service.conf would: libpq tries
     // them in order and keeps the one that takes writes.
     std::vector<std::pair<std::string, std::string>> bothServers() const {
-        return {{"host", primaryDir() + "," + standbyDir()},
-                {"port", primaryPort_ + "," + standbyPort_},
+        return {{"host", bothHosts()},
+                {"port", bothPorts()},
                 {"dbname", "postgres"},
                 {"user", admin_},
                 {"target_session_attrs", "read-write"}};
     }
 
+    // Runs a velt-db command on the server in folder `which` ("primary" or "standby").
+    void velt(const std::string& which, const std::string& arguments) const {
+        run(tool(which) + " " + arguments + " >/dev/null");
+    }
+    std::string bothHosts() const { return primaryDir() + "," + standbyDir(); }
+    std::string bothPorts() const { return primaryPort_ + "," + standbyPort_; }
     // At once, as a crash would.
     void killPrimary() { run(tool("primary") + " stop --immediate >/dev/null"); }
     void promote() { run(tool("standby") + " promote >/dev/null"); }
 
     // First column of the first row of `sql`, run as administrator on the server in folder
     // `which` ("primary" or "standby").
-    std::string value(const std::string& which, const std::string& sql) const {
+    std::string value(const std::string& which, const std::string& sql,
+                      const std::string& database = "postgres") const {
         std::string conninfo = "host='" + root_ + "/" + which + "' port=" +
-                               (which == "primary" ? primaryPort_ : standbyPort_) + " dbname=postgres";
+                               (which == "primary" ? primaryPort_ : standbyPort_) + " dbname=" + database +
+                               " user=" + admin_;
         PGconn* c = PQconnectdb(conninfo.c_str());
         PGresult* r = PQexec(c, sql.c_str());
         bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
