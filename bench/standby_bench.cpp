@@ -1,8 +1,8 @@
 // The standby's figures, both servers on this machine: failover_s, the seconds from the
 // primary's death (pg_ctl stop -m immediate) to the client's first saved action on the
 // promoted standby, reached through a data source naming both servers; and
-// sync_commit_save, a save in a transaction of its own while commits wait for the
-// synchronous standby, against the same save with the primary alone deciding.
+// sync_commit_save, a new shift record's save while commits wait for the synchronous standby,
+// against the same save with the primary alone deciding.
 #include <libpq-fe.h>
 
 #include <chrono>
@@ -12,8 +12,10 @@
 #include <string>
 
 #include "bench/bench.h"
+#include "bench/plants.h"
 #include "data/connection.h"
 #include "data/db_error.h"
+#include "tests/support/test_db.h"
 #include "tests/support/standby_pair.h"
 
 namespace velt::bench {
@@ -65,16 +67,20 @@ void failover() {
 }
 
 void syncCommit() {
+    test::TestDatabase plant;
+    fillShiftPlant(plant);
     test::StandbyPair pair(true);
-    pair.value("primary", "create table rec(n int primary key, note text)");
+    pair.copyDatabase(test::TestCluster::instance().root() + "/pgdata", plant.name(), "velt_test", "velt-test");
+    auto params = pair.bothServers(plant.name(), "velt_test", "velt-test");
     Connection synchronous;
-    synchronous.connect(pair.bothServers());
-    // The same server, with commits of this session alone not waiting for the standby.
+    synchronous.connect(params);
+    // The same server, with the commits of this session alone not waiting for the standby.
     Connection alone;
-    alone.connect(pair.bothServers());
+    alone.connect(params);
     alone.run("set synchronous_commit = local");
     int n = 0;
-    auto [withStandby, without] = inTurn(101, [&] { save(synchronous, ++n); }, [&] { save(alone, ++n); });
+    auto [withStandby, without] =
+        inTurn(61, [&] { saveShiftPlantRecord(synchronous, n++); }, [&] { saveShiftPlantRecord(alone, n++); });
     report("sync_commit_save", withStandby, without);
 }
 

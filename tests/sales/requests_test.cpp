@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -550,14 +549,7 @@ TEST_F(SalesRequests, ALineIsNotAddedToARequestAnotherUserDeleted) {
 // is there, next to what the request had before.
 TEST_F(SalesRequests, AfterThePrimaryDiesTheRepeatedSaveGoesToThePromotedStandbyAndNothingSavedIsLost) {
     test::StandbyPair pair(true);
-    std::string dump = pair.root() + "/plant.dump";
-    ASSERT_EQ(std::system(("VELT_SERVER_CONF= '" + std::string(VELT_SOURCE_DIR) + "/tools/velt-db' --pgdata '" +
-                           test::TestCluster::instance().root() + "/pgdata' backup " + db->name() + " '" + dump +
-                           "' >/dev/null")
-                              .c_str()),
-              0);
-    pair.velt("primary", "restore '" + dump + "' " + db->name());
-    pair.value("primary", "alter role velt_test password 'velt-test'");
+    pair.copyDatabase(test::TestCluster::instance().root() + "/pgdata", db->name(), "velt_test", "velt-test");
     std::ofstream(std::getenv("PGSERVICEFILE"))
         << "[" << service() << "]\nhost=" << pair.bothHosts() << "\nport=" << pair.bothPorts()
         << "\ndbname=" << db->name() << "\ntarget_session_attrs=read-write\n";

@@ -55,6 +55,22 @@ public:
     void velt(const std::string& which, const std::string& arguments) const {
         run(tool(which) + " " + arguments + " >/dev/null");
     }
+    // Copies database `name` of the cluster in folder `pgdata` onto the primary (velt-db
+    // backup and restore, the logins with it) and gives `login` its password there.
+    void copyDatabase(const std::string& pgdata, const std::string& name, const std::string& login,
+                      const std::string& password) const {
+        std::string dump = root_ + "/copy.dump";
+        run("VELT_SERVER_CONF= " + std::string(VELT_SOURCE_DIR) + "/tools/velt-db --pgdata '" + pgdata + "' backup " +
+            name + " '" + dump + "' >/dev/null");
+        velt("primary", "restore '" + dump + "' " + name);
+        value("primary", "alter role \"" + login + "\" password '" + password + "'");
+    }
+    // A login's parameters for database `name`, naming both servers.
+    std::vector<std::pair<std::string, std::string>> bothServers(const std::string& name, const std::string& login,
+                                                                 const std::string& password) const {
+        return {{"host", bothHosts()},     {"port", bothPorts()},        {"dbname", name},
+                {"user", login},           {"password", password},       {"target_session_attrs", "read-write"}};
+    }
     std::string bothHosts() const { return primaryDir() + "," + standbyDir(); }
     std::string bothPorts() const { return primaryPort_ + "," + standbyPort_; }
     // At once, as a crash would.
