@@ -222,7 +222,7 @@ std::string describeConnectFailure(const std::string& libpqMessage) {
         return "Сервер базы данных не подтвердил свою подлинность (его сертификат не выдан центром "
                "сертификации предприятия для этого адреса). Подключение прервано, пароль не отправлен.";
     if (contains(m, "no pg_hba.conf entry") && contains(m, "no encryption"))
-        return "Сервер базы данных принимает только зашифрованные подключения (TLS).";
+        return "Сервер базы данных принимает только зашифрованные подключения.";
     if (contains(m, "no pg_hba.conf entry") || contains(m, "pg_hba.conf rejects"))
         return "Сервер базы данных не принимает подключения с этого компьютера.";
     if (contains(m, "timeout expired")) return "Сервер базы данных не ответил вовремя.";

@@ -83,7 +83,7 @@ TEST(Tls, TheClientTalksOnlyToTheServerItsCaVouchesFor) {
         {"AnotherCa", "plant", otherCa, false, notVerified},
         {"AnotherName", "plant", ca, true, notVerified},
         {"NoTlsOverTheNetwork", "plain", "", false,
-         "Сервер базы данных принимает только зашифрованные подключения (TLS)."},
+         "Сервер базы данных принимает только зашифрованные подключения."},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
