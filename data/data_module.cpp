@@ -165,6 +165,12 @@ TDataModule6::TDataModule6()
                       "where ii.id = so.id_gds and ii.id_msm = m.id and d.id = so.id_stock and as2.id=id_app_spec",
                       "order by id_app_doc desc, so.id_app_spec asc, ii.marka asc"})),
       user(ADO_DB, "user", "select * from adm_user.users u where s_name = :s_name") {
+    // A report read that found the report server gone makes the dispatch point connect again;
+    // the report session follows (or stays lost, and the next report says so again).
+    ADO_DB.addReconnectListener([this] {
+        std::string error;
+        if (REPORT_DB.isBroken()) REPORT_DB.reconnect(error);
+    });
     declare(workers, {{"s_caption", K::Text}, {"s_second_name", K::Text}, {"s_first_name", K::Text},
                       {"s_third_name", K::Text}, {"b_employee", K::Boolean}, {"id", K::Integer},
                       {"s_staffpos", K::Text}, {"s_department", K::Text}, {"dep_id", K::Integer},

@@ -52,6 +52,20 @@ TEST_F(ReportService, ReportsReadWhereTheInstallationSaysAndNeverWriteThere) {
             EXPECT_THROW(dm.REPORT_DB.run("delete from accounts_dep.h_tabel"), DbError);
             auto main = dm.ADO_DB.run("show transaction_read_only");
             EXPECT_EQ(std::string(PQgetvalue(main.get(), 0, 0)), "off");
+            // The report server drops the session: the report that finds it gone says so, and
+            // the next one reads there again.
+            // (waiting at most 5 s for the session to end)
+            db->exec("select pg_terminate_backend(" + std::to_string(PQbackendPID(dm.REPORT_DB.handle())) + ", 5000)");
+            inForm(summary(), [] {});
+            ASSERT_EQ(driver.messages.size(), 1u);
+            EXPECT_EQ(driver.messages[0].text,
+                      "Связь с сервером базы данных была прервана и восстановлена.\n"
+                      "Последнее действие не сохранено: повторите его.");
+            onReports.clear();
+            inForm(summary(), [] {});
+            EXPECT_EQ(driver.messages.size(), 1u);
+            EXPECT_TRUE(dm.REPORT_DB.isConnected());
+            EXPECT_TRUE(readsTheSummary(onReports));
         }
         clearStatements();
     }
