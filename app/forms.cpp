@@ -77,6 +77,7 @@ Forms::Forms(std::vector<std::string> arguments, InstallationConfig installation
     current = this;
     // The main window creates the data module and the login window, then every other window follows.
     DataModule6 = std::make_unique<TDataModule6>();
+    DataModule6->reportService = installation_.reportService;
     ui::Application::instance().setConnection(&DataModule6->ADO_DB);
     Form1 = std::make_unique<TForm1>();
     Form23 = std::make_unique<TForm23>();

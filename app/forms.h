@@ -81,7 +81,11 @@ public:
     ~Forms();
 
     const std::vector<std::string>& arguments() const { return arguments_; }
-    ConnectionTarget target() const { return ConnectionTarget::fromArguments(arguments_); }
+    ConnectionTarget target() const {
+        ConnectionTarget t = ConnectionTarget::fromArguments(arguments_);
+        t.sslRootCert = installation_.sslRootCert;
+        return t;
+    }
     const InstallationConfig& installation() const { return installation_; }
     Forms(const Forms&) = delete;
     Forms& operator=(const Forms&) = delete;

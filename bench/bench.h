@@ -58,6 +58,7 @@ void registerActionBenchmarks();
 void productionBenchmarks();
 void demandBenchmarks();
 void reportBenchmarks();
+void standbyBenchmarks();
 void exportBenchmark();
 
 } // namespace velt::bench

@@ -30,6 +30,7 @@ const std::vector<Group> kGroups = {
     {"demand", false, velt::bench::demandBenchmarks},
     {"reports", false, velt::bench::reportBenchmarks},
     {"export", false, velt::bench::exportBenchmark},
+    {"standby", false, velt::bench::standbyBenchmarks},
     {"startup", true, startup},
     {"grid", true, velt::bench::gridBenchmark},
     {"print", true, velt::bench::printBenchmarks},

@@ -2,6 +2,10 @@
 // Plants that more than one group of figures builds on.
 #include "shopfloor/shift_actions.h"
 
+namespace velt {
+class Connection;
+}
+
 namespace velt::test {
 class TestDatabase;
 }
@@ -20,5 +24,7 @@ void fillShiftPlant(test::TestDatabase& db);
 // The n-th new record the shift figures save: 2 pieces at the first step of line 1 (so
 // material is written off), on the day after the journal's.
 NewShiftRecord shiftPlantRecord(int n);
+// Saves that record as the editor's "Запись" does, in a transaction of its own; throws when refused.
+void saveShiftPlantRecord(Connection& c, int n);
 
 } // namespace velt::bench

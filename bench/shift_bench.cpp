@@ -114,18 +114,19 @@ struct Plant {
     }
 
     // A new record, as the editor's "Запись" saves it: in a transaction of its own.
-    void saveRecord() {
-        Connection& c = d.ADO_DB;
-        c.begin();
-        SavedShiftRecord saved = saveNewShiftRecord(c, shiftPlantRecord(saves++));
-        c.commit();
-        if (saved.refusal || saved.recordId == 0) throw std::runtime_error("save refused: " + saved.refusal.message);
-    }
+    void saveRecord() { saveShiftPlantRecord(d.ADO_DB, saves++); }
 };
 
 } // namespace
 
 void fillShiftPlant(test::TestDatabase& db) { fillPlant(db); }
+
+void saveShiftPlantRecord(Connection& c, int n) {
+    c.begin();
+    SavedShiftRecord saved = saveNewShiftRecord(c, shiftPlantRecord(n));
+    c.commit();
+    if (saved.refusal || saved.recordId == 0) throw std::runtime_error("save refused: " + saved.refusal.message);
+}
 
 NewShiftRecord shiftPlantRecord(int n) {
     NewShiftRecord r;

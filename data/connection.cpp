@@ -26,7 +26,7 @@ std::string ConnectionTarget::connectionString(const std::string& login, const s
         return "Provider=MSDASQL.1;Password=" + password + ";Persist Security Info=True;User ID=" + login +
                ";Data Source=" + dataSource;
     return "DRIVER={PostgreSQL UNICODE};DATABASE=" + database + ";SERVER=" + server + ";PORT=5432;UID=" + login +
-           ";PWD=" + password + ";SSLmode=allow;" +
+           ";PWD=" + password + (sslRootCert.empty() ? ";SSLmode=allow;" : ";SSLmode=verify-full;SSLRootCert=" + sslRootCert + ";") +
            "ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;Fetch=100;"
            "UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;" +
            "Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;BoolsAsChar=1;Parse=0;"
@@ -44,7 +44,14 @@ std::vector<std::pair<std::string, std::string>> ConnectionTarget::libpqParams(c
         p.emplace_back("host", server);
         p.emplace_back("port", "5432");
         p.emplace_back("dbname", database);
-        p.emplace_back("sslmode", "allow");
+        // Without a CA to check the server against, a server without TLS is taken as well.
+        if (sslRootCert.empty()) p.emplace_back("sslmode", "allow");
+    }
+    // Before any password goes out the server proves it is the plant's; a service's own
+    // sslmode gives way.
+    if (!sslRootCert.empty()) {
+        p.emplace_back("sslmode", "verify-full");
+        p.emplace_back("sslrootcert", sslRootCert);
     }
     if (!login.empty()) p.emplace_back("user", login);
     if (!password.empty()) p.emplace_back("password", password);
@@ -77,7 +84,7 @@ constexpr int kIdleInTransactionTimeoutMs = 60000;
 } // namespace
 
 PGconn* Connection::open(const std::vector<std::pair<std::string, std::string>>& params,
-                         std::chrono::milliseconds lockTimeout, std::string& error) {
+                         std::chrono::milliseconds lockTimeout, bool readOnly, std::string& error) {
     // The windows write dates day first and read numbers with ".", whatever the server's defaults.
     // The client's queries are short and interactive: compiling them (JIT) costs far more than
     // running them, as soon as the planner overestimates a list of a few thousand rows.
@@ -89,7 +96,8 @@ PGconn* Connection::open(const std::vector<std::pair<std::string, std::string>>&
                                 " -c lock_timeout=" + std::to_string(lockTimeout.count()) +
                                 " -c statement_timeout=" + std::to_string(kStatementTimeoutMs) +
                                 " -c idle_in_transaction_session_timeout=" +
-                                std::to_string(kIdleInTransactionTimeoutMs));
+                                std::to_string(kIdleInTransactionTimeoutMs) +
+                                (readOnly ? " -c default_transaction_read_only=on" : ""));
     all.emplace_back("application_name", "velt-erp");
     all.emplace_back("connect_timeout", "10");
     std::vector<const char*> keys, values;
@@ -131,7 +139,7 @@ void Connection::connect(const std::vector<std::pair<std::string, std::string>>&
     disconnect();
     params_ = params;
     std::string error;
-    PGconn* conn = open(params, lockTimeout_, error);
+    PGconn* conn = open(params, lockTimeout_, readOnly_, error);
     if (!conn) throw DbError(error, "08001", {}, true);
     conn_ = conn;
     lost_ = false;
@@ -158,7 +166,7 @@ bool Connection::reconnect(std::string& error) {
         error = "Нет подключения к базе данных";
         return false;
     }
-    PGconn* conn = open(params_, lockTimeout_, error);
+    PGconn* conn = open(params_, lockTimeout_, readOnly_, error);
     if (!conn) return false;
     if (conn_) PQfinish(conn_);
     conn_ = conn;

@@ -23,6 +23,9 @@ struct ConnectionTarget {
     std::string dataSource = "velt_erp_dev";
     std::string server;
     std::string database;
+    // The plant's CA certificate (installation file's ssl_root_cert): the server must prove
+    // its name with a certificate that CA signed. Empty: the server form allows plain text.
+    std::string sslRootCert;
 
     static ConnectionTarget fromArguments(const std::vector<std::string>& args);
     // The connection string as the installation documents it; libpq gets libpqParams().
@@ -54,6 +57,8 @@ public:
     // Raises DbError with the server's reason when the server refuses.
     void connect(const std::vector<std::pair<std::string, std::string>>& params);
     void connect(const ConnectionTarget& target, const std::string& login, const std::string& password);
+    // Every transaction of the sessions connected from now on is read-only.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     void disconnect();
     bool isConnected() const;
     // A connection was made and not closed since (it may have broken meanwhile).
@@ -109,7 +114,7 @@ public:
 
 private:
     static PGconn* open(const std::vector<std::pair<std::string, std::string>>& params,
-                        std::chrono::milliseconds lockTimeout, std::string& error);
+                        std::chrono::milliseconds lockTimeout, bool readOnly, std::string& error);
     void checkConnected() const;
     void control(const char* text);
     [[noreturn]] void fail(PGresult* result, const std::string& text);
@@ -125,6 +130,7 @@ private:
     // A failure showed the server gone while libpq still thinks the connection is fine.
     bool lost_ = false;
     std::chrono::milliseconds lockTimeout_{5000};
+    bool readOnly_ = false;
     std::string user_;
     std::vector<std::pair<std::string, std::string>> params_;
     long long affected_ = 0;

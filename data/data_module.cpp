@@ -165,6 +165,12 @@ TDataModule6::TDataModule6()
                       "where ii.id = so.id_gds and ii.id_msm = m.id and d.id = so.id_stock and as2.id=id_app_spec",
                       "order by id_app_doc desc, so.id_app_spec asc, ii.marka asc"})),
       user(ADO_DB, "user", "select * from adm_user.users u where s_name = :s_name") {
+    // A report read that found the report server gone makes the dispatch point connect again;
+    // the report session follows (or stays lost, and the next report says so again).
+    ADO_DB.addReconnectListener([this] {
+        std::string error;
+        if (REPORT_DB.isBroken()) REPORT_DB.reconnect(error);
+    });
     declare(workers, {{"s_caption", K::Text}, {"s_second_name", K::Text}, {"s_first_name", K::Text},
                       {"s_third_name", K::Text}, {"b_employee", K::Boolean}, {"id", K::Integer},
                       {"s_staffpos", K::Text}, {"s_department", K::Text}, {"dep_id", K::Integer},
@@ -235,7 +241,21 @@ std::string TDataModule6::NormalizeDecimal(std::string_view text) const {
 void TDataModule6::ConnectAsUser(const ConnectionTarget& target, const std::string& login,
                                  const std::string& password) {
     ADO_DB.disconnect();
+    REPORT_DB.disconnect();
     ADO_DB.connect(target, login, password);
+    if (!reportService.empty()) {
+        ConnectionTarget reports = target;
+        reports.form = ConnectionTarget::Form::DataSource;
+        reports.dataSource = reportService;
+        REPORT_DB.setReadOnly(true);
+        try {
+            REPORT_DB.connect(reports, login, password);
+        } catch (const DbError&) {
+            // A report server that is down stops no one from working: the reports read
+            // from the main server then, still read-only.
+            REPORT_DB.connect(target, login, password);
+        }
+    }
 }
 
 Query& TDataModule6::smena(int shift) {

@@ -18,6 +18,12 @@ public:
     TDataModule6& operator=(const TDataModule6&) = delete;
 
     Connection ADO_DB;
+    // The report windows' reads when the installation names a report service (a standby):
+    // a read-only session of the same login there. Nothing is ever written through it.
+    Connection REPORT_DB;
+    std::string reportService;
+    // What the report windows read through: REPORT_DB when a report service is named.
+    Connection& reportDb() { return reportService.empty() ? ADO_DB : REPORT_DB; }
     Command cmd_all;
     Query Control;
     // Read from the version row; empty until then.

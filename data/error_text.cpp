@@ -215,6 +215,14 @@ std::string describeConnectFailure(const std::string& libpqMessage) {
         return "Источник данных " + guillemets(quotedName(m)) + " не описан на этом компьютере.";
     if (contains(m, "could not translate host name"))
         return "Сервер базы данных " + guillemets(quotedName(m)) + " не найден.";
+    // libpq checks the server's certificate before it sends the login and the password.
+    if (contains(m, "does not match host name") || contains(m, "certificate verify failed") ||
+        contains(m, "server does not support SSL") || contains(m, "root certificate file") ||
+        contains(m, "SSL error"))
+        return "Сервер базы данных не подтвердил свою подлинность (его сертификат не выдан центром "
+               "сертификации предприятия для этого адреса). Подключение прервано, пароль не отправлен.";
+    if (contains(m, "no pg_hba.conf entry") && contains(m, "no encryption"))
+        return "Сервер базы данных принимает только зашифрованные подключения.";
     if (contains(m, "no pg_hba.conf entry") || contains(m, "pg_hba.conf rejects"))
         return "Сервер базы данных не принимает подключения с этого компьютера.";
     if (contains(m, "timeout expired")) return "Сервер базы данных не ответил вовремя.";

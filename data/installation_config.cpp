@@ -80,6 +80,8 @@ std::optional<InstallationConfig> InstallationConfig::loadFile(const std::string
     take("access_code", c.accessCode);
     take("access_user", c.accessUser);
     take("access_password", c.accessPassword);
+    take("ssl_root_cert", c.sslRootCert);
+    take("report_service", c.reportService);
     if (!c.accessPassword.empty() && (st.st_mode & (S_IRGRP | S_IROTH)))
         c.notice = "Файл настроек " + path + " хранит пароль, а прочитать его могут другие пользователи.\n"
                    "Исправьте права файла: " + chmodCommand(path);

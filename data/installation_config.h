@@ -31,6 +31,12 @@ struct InstallationConfig {
     std::string accessUser;
     std::string accessPassword;
     bool hasAccessCode() const { return !accessCode.empty() && !accessUser.empty(); }
+    // ssl_root_cert: the plant's CA certificate. When set, the client accepts only a server
+    // whose certificate that CA signed for the name it connects to (sslmode=verify-full).
+    std::string sslRootCert;
+    // report_service: the libpq service the report windows read through (a standby, say);
+    // empty: they read through the main connection.
+    std::string reportService;
     std::string path;  // the file found; empty when there was none
 
     // What the person is told about the file at start-up; empty when all is well. When

@@ -46,10 +46,10 @@ std::string summaryByItemText() {
 
 TForm73::TForm73()
     : Form("TForm73", "Сводные отчеты (73)"),
-      svod(dm().ADO_DB, "svod", summaryByWorkerText()),
-      svod_items(dm().ADO_DB, "svod_items", summaryByItemText()),
-      cb_department(dm().ADO_DB, "cb_department", departmentChoicesText()),
-      cb_person(dm().ADO_DB, "cb_person", workerChoicesText()) {
+      svod(dm().reportDb(), "svod", summaryByWorkerText()),
+      svod_items(dm().reportDb(), "svod_items", summaryByItemText()),
+      cb_department(dm().reportDb(), "cb_department", departmentChoicesText()),
+      cb_person(dm().reportDb(), "cb_person", workerChoicesText()) {
     LCB_department.setList(&cb_department, "id", "s_caption");
     LCB_department.setKeyValue(kAllChoice);
     LCB_department.setWidth(24);

@@ -52,9 +52,9 @@ std::string timeSheetQueryText() {
 
 TForm72::TForm72()
     : Form("TForm72", "Табель по времени (72)"),
-      h_tabel(dm().ADO_DB, "h_tabel", timeSheetQueryText()),
-      cb_department(dm().ADO_DB, "cb_department", departmentChoicesText()),
-      years(dm().ADO_DB, "years", "select min(year) as first, max(year) as last from accounts_dep.h_tabel") {
+      h_tabel(dm().reportDb(), "h_tabel", timeSheetQueryText()),
+      cb_department(dm().reportDb(), "cb_department", departmentChoicesText()),
+      years(dm().reportDb(), "years", "select min(year) as first, max(year) as last from accounts_dep.h_tabel") {
     for (int m = 1; m <= 12; ++m) ComboBox1.addItem(monthName(m));
     ComboBox1.setWidth(12);
     ComboBox2.setWidth(7);

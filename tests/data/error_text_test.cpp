@@ -152,6 +152,10 @@ struct ConnectCase {
     const char* shown;
 };
 
+const char* const kNotVerified =
+    "Сервер базы данных не подтвердил свою подлинность (его сертификат не выдан центром сертификации "
+    "предприятия для этого адреса). Подключение прервано, пароль не отправлен.";
+
 TEST(ConnectFailures, AreToldInRussian) {
     const ConnectCase cases[] = {
         {"connection to server on socket \"/tmp/x/.s.PGSQL.5432\" failed: FATAL:  password authentication failed for "
@@ -176,6 +180,22 @@ TEST(ConnectFailures, AreToldInRussian) {
          "Сервер базы данных «db.plant» не найден."},
         {"connection to server at \"db\" failed: timeout expired", "Сервер базы данных не ответил вовремя."},
         {"connection to server at \"db\" failed: FATAL:  no such thing", "Сервер базы данных отказал в подключении."},
+        // The server's certificate is checked before the login goes out.
+        {"connection to server at \"127.0.0.1\", port 54321 failed: server certificate for \"other.plant\" (and 1 "
+         "other name) does not match host name \"127.0.0.1\"",
+         kNotVerified},
+        {"connection to server at \"db\" (10.0.0.5), port 5432 failed: SSL error: certificate verify failed", kNotVerified},
+        {"connection to server at \"db\" failed: root certificate file \"/etc/velt-erp/ca.crt\" does not exist\n"
+         "Either provide the file or change sslmode to disable server certificate verification.",
+         kNotVerified},
+        {"connection to server at \"db\", port 5432 failed: server does not support SSL, but SSL was required",
+         kNotVerified},
+        {"connection to server at \"127.0.0.1\", port 54321 failed: FATAL:  no pg_hba.conf entry for host "
+         "\"127.0.0.1\", user \"clerk\", database \"postgres\", no encryption",
+         "Сервер базы данных принимает только зашифрованные подключения."},
+        {"connection to server at \"db\" failed: FATAL:  no pg_hba.conf entry for host \"10.1.1.1\", user \"u\", "
+         "database \"erp\", SSL encryption",
+         "Сервер базы данных не принимает подключения с этого компьютера."},
         {"something else entirely", "Подключиться к серверу базы данных не удалось."},
         {"Нет подключения к базе данных", "Нет подключения к базе данных"},
     };

@@ -231,6 +231,19 @@ TEST(InstallationFile, TheFixCanBePastedForAPathWithBlanks) {
     EXPECT_FALSE(InstallationConfig::loadFile(folder.file())->refused);
 }
 
+// The plant's CA and the report service, taken by the client and read alike by velt-db.
+TEST(InstallationFile, NamesThePlantsCaAndTheReportService) {
+    ConfigFolder folder;
+    folder.write("ssl_root_cert = \"/etc/velt-erp/plant ca.crt\"\nreport_service=velt_erp_reports\n", 0644);
+    auto config = InstallationConfig::loadFile(folder.file());
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->sslRootCert, "/etc/velt-erp/plant ca.crt");
+    EXPECT_EQ(config->reportService, "velt_erp_reports");
+    EXPECT_EQ(config->notice, "");
+    EXPECT_EQ(veltDbConf(folder, "ssl_root_cert"), std::optional<std::string>("/etc/velt-erp/plant ca.crt"));
+    EXPECT_EQ(veltDbConf(folder, "report_service"), std::optional<std::string>("velt_erp_reports"));
+}
+
 TEST(InstallationFile, AMissingFileIsNoFile) {
     ConfigFolder folder;
     EXPECT_FALSE(InstallationConfig::loadFile(folder.file()));

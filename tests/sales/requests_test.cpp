@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "sales/sales_request_lines.h"
 #include "sales/sales_requests.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/standby_pair.h"
 
 namespace velt {
 namespace {
@@ -536,6 +538,72 @@ TEST_F(SalesRequests, ALineIsNotAddedToARequestAnotherUserDeleted) {
     expectOnlyError(kRowDeletedMessage);
     EXPECT_EQ(writes(), Rows{});
     EXPECT_EQ(db->value("select count(*) from mnf_app.app_spec where id_app_doc=61"), "0");
+}
+
+// ---- The server dies under the sales office ----
+
+// The data source names a primary and its synchronous standby, the test's database copied
+// there (velt-db backup and restore). The primary dies at once while a line is being entered
+// and the standby is promoted: the save says it was not saved, the editor keeps what was
+// typed, the save repeated goes to the new primary, and every line the client called saved
+// is there, next to what the request had before.
+TEST_F(SalesRequests, AfterThePrimaryDiesTheRepeatedSaveGoesToThePromotedStandbyAndNothingSavedIsLost) {
+    test::StandbyPair pair(true);
+    pair.copyDatabase(test::TestCluster::instance().root() + "/pgdata", db->name(), "velt_test", "velt-test");
+    std::ofstream(std::getenv("PGSERVICEFILE"))
+        << "[" << service() << "]\nhost=" << pair.bothHosts() << "\nport=" << pair.bothPorts()
+        << "\ndbname=" << db->name() << "\ntarget_session_attrs=read-write\n";
+    connectAsUser();
+    Connection& connection = forms->DataModule6->ADO_DB;
+    ASSERT_EQ(std::string(PQport(connection.handle())), pair.primaryPort());
+
+    Rows saved;  // the lines the client said were saved: request|item|count|paint
+    bool keptWhatWasTyped = false;
+    Rows shownAfter;
+    requests([&] {
+        linesOf(0, [&] {
+            whenShown("TForm44", [&] {
+                chooseProduct("Кронштейн");
+                lineEditor().Edit2.replaceText("5");
+                lineEditor().Edit3.replaceText("75");
+                lineEditor().Button2.click();
+                if (!lineEditor().isShowing() && driver.messages.empty()) saved.push_back("61|105|5|0");
+            });
+            lines().Button1.click();
+            whenShown("TForm44", [&] {
+                TForm44& e = lineEditor();
+                chooseProduct("Рама сварная");
+                e.DBLookupComboBox1.choose("Эмаль RAL 5005");
+                e.Edit2.replaceText("2");
+                e.Edit3.replaceText("300");
+                pair.killPrimary();
+                pair.promote();
+                e.Button2.click();
+                keptWhatWasTyped = e.isShowing() && e.Edit1.text() == "Рама сварная" && e.Edit2.text() == "2" &&
+                                   e.Edit3.text() == "300";
+                size_t shown = driver.messages.size();
+                e.Button2.click();
+                if (!e.isShowing() && driver.messages.size() == shown) saved.push_back("61|102|2|104");
+            });
+            lines().Button1.click();
+            shownAfter = shownRows(lines().DBGridEh1);
+        });
+    });
+
+    EXPECT_EQ(shownMessages(), (Rows{"Ошибка: Связь с сервером базы данных была прервана и восстановлена.\n"
+                                     "Последнее действие не сохранено: повторите его."}));
+    EXPECT_TRUE(keptWhatWasTyped);
+    ASSERT_EQ(saved, (Rows{"61|105|5|0", "61|102|2|104"}));
+    EXPECT_EQ(shownAfter.size(), 2u);
+    EXPECT_EQ(std::string(PQport(connection.handle())), pair.standbyPort());
+    EXPECT_EQ(pair.value("standby", "select pg_is_in_recovery()"), "f");
+    // The request's lines before the failure (70, 71) and every line saved, nothing twice.
+    EXPECT_EQ(pair.value("standby",
+                         "select string_agg(id_app_doc || '|' || id_ii || '|' || cnt::float8 || '|' || id_ral, ','"
+                         " order by id) from mnf_app.app_spec",
+                         db->name()),
+              "60|105|10|0,60|102|2|104," + saved[0] + "," + saved[1]);
+    EXPECT_EQ(pair.value("standby", "select count(*) from mnf_app.app_doc", db->name()), "2");
 }
 
 // ---- Deleting a line ----

@@ -32,6 +32,16 @@ public:
     PrivateCluster& operator=(const PrivateCluster&) = delete;
 
     void start() { run(tool() + " start >/dev/null"); }
+    // Runs a velt-db command on this cluster ("tls --name localhost").
+    void velt(const std::string& arguments) { run(tool() + " " + arguments + " >/dev/null"); }
+    const std::string& root() const { return root_; }
+    std::string logFile() const { return root_ + "/pgdata/log/postgresql.log"; }
+    // The TCP port on 127.0.0.1.
+    std::string port() const {
+        for (auto& [key, value] : params())
+            if (key == "port") return value;
+        return {};
+    }
     // At once, as a crash would: the server's sessions end without a word to their clients.
     void stopImmediately() { run(tool() + " stop --immediate >/dev/null"); }
 
