@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/query.h"
 #include "data/sql_compose.h"
@@ -189,11 +190,20 @@ bool isWholeNumber(const std::string& sqlNumber) {
 // carries the rest: what the record wrote off is taken back and written off again record by
 // record, in proportion to their pieces (to the millionth; the record keeps the remainder), so
 // that deleting any one of them gives back its own part.
-void shareWriteOff(Connection& connection, long long recordId, long long lineId, const std::string& lastId,
-                   const std::string& piecesBefore) {
+void shareWriteOff(Connection& connection, long long recordId, long long lineId,
+                   const std::vector<std::string>& memberRecords) {
+    if (memberRecords.empty()) return;
+    std::string ids = "{";
+    for (auto& id : memberRecords) ids += (ids.size() > 1 ? "," : "") + id;
+    ids += "}";
     ResultPtr members = connection.run(
-        "select id, kol_vo from accounts_dep.smena where id_doc_item=$1 and id>$2::integer order by id",
-        {std::to_string(lineId), lastId});
+        "select id, kol_vo from accounts_dep.smena where id = any($1::integer[]) order by id", {ids});
+    // the record's pieces before the split: what it kept and what its brigade got
+    auto before = queryValue(connection,
+                             "select coalesce(sum(kol_vo), 0)::text from accounts_dep.smena "
+                             "where id = $1 or id = any($2::integer[])",
+                             {std::to_string(recordId), ids}, "записи бригады");
+    std::string piecesBefore = before.value_or("0");
     if (PQntuples(members.get()) == 0 || !stock_ledger::isPositive(piecesBefore)) return;
     ResultPtr written = connection.run(
         "select m.id_ii, m.id_ral, -sum(m.d_count) from stk_stocks.stock_move m where m.cause=$1 and m.id_doc=$2 "
@@ -393,21 +403,12 @@ ShiftRefusal divideBetweenBrigade(Connection& connection, long long recordId) {
     long long lineId = 0;
     auto line = lockLineOfRecord(connection, recordId, lineId);
     if (line && line->received) return {kLineReceivedMessage};
-    // The line's records before the split: the records it adds are the others afterwards (new
-    // records of the line wait for its lock, held here).
-    auto before = queryValue(connection,
-                             "select coalesce(max(id), 0)::text || '|' || coalesce((select kol_vo from "
-                             "accounts_dep.smena where id=$2)::text, '0') from accounts_dep.smena "
-                             "where id_doc_item=$1",
-                             {std::to_string(lineId), std::to_string(recordId)}, "записи строки");
-    std::string known = before.value_or("0|0");
-    std::string lastId = known.substr(0, known.find('|'));
-    std::string piecesBefore = known.substr(known.find('|') + 1);
     bool divided = refusedLeavesNothing(connection, "brigade", [&] {
-        Command save_all(connection, "save_all", "select accounts_dep.divide_between_person(:s_id)");
-        save_all.setParam("s_id", recordId);
-        save_all.execute();
-        shareWriteOff(connection, recordId, lineId, lastId, piecesBefore);
+        // the records the split adds, as its own INSERT returned them
+        ResultPtr added = connection.run("select accounts_dep.divide_between_person($1)", {std::to_string(recordId)});
+        std::vector<std::string> members;
+        for (int i = 0; i < PQntuples(added.get()); ++i) members.emplace_back(PQgetvalue(added.get(), i, 0));
+        shareWriteOff(connection, recordId, lineId, members);
     });
     if (!divided) return {kCannotSaveMessage};
     return {};
