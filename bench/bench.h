@@ -59,5 +59,6 @@ void productionBenchmarks();
 void demandBenchmarks();
 void reportBenchmarks();
 void exportBenchmark();
+void roundTripBenchmarks();
 
 } // namespace velt::bench

@@ -30,6 +30,7 @@ const std::vector<Group> kGroups = {
     {"demand", false, velt::bench::demandBenchmarks},
     {"reports", false, velt::bench::reportBenchmarks},
     {"export", false, velt::bench::exportBenchmark},
+    {"round_trips", false, velt::bench::roundTripBenchmarks},
     {"startup", true, startup},
     {"grid", true, velt::bench::gridBenchmark},
     {"print", true, velt::bench::printBenchmarks},
