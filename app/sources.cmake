@@ -1,8 +1,6 @@
-# Sources of the app windows (headers-only windows need no entry).
+# Sources of the app part besides its windows (app/window_list.h names those).
 list(APPEND VELT_WINDOW_SOURCES
   app/forms.cpp
-  app/main_window.cpp
-  app/login.cpp
   app/style_file.cpp
   app/program.cpp
 )

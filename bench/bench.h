@@ -60,5 +60,6 @@ void demandBenchmarks();
 void reportBenchmarks();
 void standbyBenchmarks();
 void exportBenchmark();
+void roundTripBenchmarks();
 
 } // namespace velt::bench

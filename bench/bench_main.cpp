@@ -31,6 +31,7 @@ const std::vector<Group> kGroups = {
     {"reports", false, velt::bench::reportBenchmarks},
     {"export", false, velt::bench::exportBenchmark},
     {"standby", false, velt::bench::standbyBenchmarks},
+    {"round_trips", false, velt::bench::roundTripBenchmarks},
     {"startup", true, startup},
     {"grid", true, velt::bench::gridBenchmark},
     {"print", true, velt::bench::printBenchmarks},

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "data/db_error.h"
@@ -255,12 +256,48 @@ ResultPtr Connection::finish(const std::string& text) {
     return kept;
 }
 
+namespace {
+
+// A statement that only reads and locks nothing: under read committed, where every statement
+// takes its own snapshot, it sees outside a transaction what it would see inside one. It
+// needs no BEGIN, and a transaction of nothing else needs no COMMIT. Anything that may write,
+// lock, set or call a routine of the database's own is not one (the test is cautious: a
+// doubtful text opens the transaction).
+bool onlyReads(const std::string& text) {
+    std::string t;
+    t.reserve(text.size());
+    for (char c : text) t += char(std::tolower(static_cast<unsigned char>(c)));
+    size_t start = t.find_first_not_of(" \t\r\n(");
+    if (start == std::string::npos) return false;
+    // select …, or with … select (a data-modifying with names its insert, update or delete)
+    size_t word = t.compare(start, 6, "select") == 0 ? 6 : t.compare(start, 4, "with") == 0 ? 4 : 0;
+    if (word == 0) return false;
+    if (start + word < t.size() && (std::isalnum(static_cast<unsigned char>(t[start + word])) || t[start + word] == '_'))
+        return false;
+    auto end = t.find_last_not_of(" \t\r\n;");
+    if (t.find(';') < end) return false;  // a list of statements
+    for (const char* word : {"update", "delete", "insert", "share", "truncate", "nextval", "setval", "set_config",
+                             "lock", "into", "notify", "listen", "copy", "call", "execute", "prepare", "refresh"})
+        if (t.find(word) != std::string::npos) return false;
+    // schema.routine( : the database's routines (stock movements, logins …) may write
+    for (size_t dot = t.find('.'); dot != std::string::npos; dot = t.find('.', dot + 1)) {
+        size_t i = dot + 1;
+        if (i >= t.size() || !(std::isalpha(static_cast<unsigned char>(t[i])) || t[i] == '_')) continue;
+        while (i < t.size() && (std::isalnum(static_cast<unsigned char>(t[i])) || t[i] == '_')) ++i;
+        while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+        if (i < t.size() && t[i] == '(') return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ResultPtr Connection::run(const std::string& text) {
     checkConnected();
     if (!isValidUtf8(text)) throw ConversionError("Текст запроса содержит недопустимые символы");
     if (hook_) hook_(Statement{text, {}});
     ++roundTrips_;
-    if (beginPending_) {
+    if (beginPending_ && !onlyReads(text)) {
         // One message: the simple protocol runs a list of statements in order.
         beginPending_ = false;
         if (!PQsendQuery(conn_, ("BEGIN;\n" + text).c_str())) fail(nullptr, text);
@@ -280,40 +317,77 @@ ResultPtr Connection::run(const std::string& text, const ParamValues& params) {
     std::vector<const char*> values;
     values.reserve(params.size());
     for (auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-    ++roundTrips_;
-    if (beginPending_) {
+    if (beginPending_ && !onlyReads(text)) {
+        // The extended protocol takes one statement a message: BEGIN and the statement
+        // travel in one pipeline, answered together.
         beginPending_ = false;
-        sendBeginWith(text, values);
-        return finishPipeline(text);
+        return runPipeline({Statement{text, params}}, true).front();
     }
+    ++roundTrips_;
     if (!PQsendQueryParams(conn_, text.c_str(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0))
         fail(nullptr, text);
     return finish(text);
 }
 
-// A statement with parameters goes by the extended protocol, which takes one statement a
-// message: BEGIN and the statement travel in one pipeline, answered together.
-void Connection::sendBeginWith(const std::string& text, const std::vector<const char*>& values) {
-    bool sent = PQenterPipelineMode(conn_) && PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                PQsendQueryParams(conn_, text.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr,
-                                  0) &&
-                PQpipelineSync(conn_);
-    if (!sent) {
-        PQexitPipelineMode(conn_);
-        fail(nullptr, text);
-    }
+namespace {
+
+// A text the pipeline cannot take: the extended protocol runs one statement a message.
+bool holdsSeveralStatements(const std::string& text) {
+    auto end = text.find_last_not_of(" \t\r\n;");
+    return end != std::string::npos && text.find(';') < end;
 }
 
-ResultPtr Connection::finishPipeline(const std::string& text) {
-    ResultPtr kept;
+} // namespace
+
+std::vector<ResultPtr> Connection::runBatch(const std::vector<Statement>& statements) {
+    checkConnected();
+    bool pipelined = statements.size() > 1;
+    for (auto& st : statements) {
+        if (!isValidUtf8(st.text)) throw ConversionError("Текст запроса содержит недопустимые символы");
+        for (auto& p : st.params)
+            if (p && !isValidUtf8(*p)) throw ConversionError("Значение параметра содержит недопустимые символы");
+        if (holdsSeveralStatements(st.text)) pipelined = false;
+    }
+    if (!pipelined) {
+        std::vector<ResultPtr> out;
+        for (auto& st : statements) out.push_back(run(st.text, st.params));
+        return out;
+    }
+    if (hook_)
+        for (auto& st : statements) hook_(st);
+    bool withBegin = false;
+    if (beginPending_)
+        for (auto& st : statements) withBegin = withBegin || !onlyReads(st.text);
+    if (withBegin) beginPending_ = false;
+    return runPipeline(statements, withBegin);
+}
+
+std::vector<ResultPtr> Connection::runPipeline(const std::vector<Statement>& statements, bool withBegin) {
+    ++roundTrips_;
+    std::vector<std::vector<const char*>> values(statements.size());
+    for (size_t i = 0; i < statements.size(); ++i)
+        for (auto& p : statements[i].params) values[i].push_back(p ? p->c_str() : nullptr);
+    const std::string& first = statements.front().text;
+    bool sent = PQenterPipelineMode(conn_) &&
+                (!withBegin || PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0));
+    for (size_t i = 0; sent && i < statements.size(); ++i)
+        sent = PQsendQueryParams(conn_, statements[i].text.c_str(), int(values[i].size()), nullptr,
+                                 values[i].data(), nullptr, nullptr, 0);
+    if (!sent || !PQpipelineSync(conn_)) {
+        PQexitPipelineMode(conn_);
+        fail(nullptr, first);
+    }
+    std::vector<ResultPtr> results(statements.size());
     PGresult* failed = nullptr;
+    size_t failedAt = 0;
     affected_ = 0;
-    // Each statement's results end in a null; the sync's own result ends the pipeline.
-    for (int nulls = 0; nulls < 3;) {
+    // Each query's results end in a null (BEGIN's first); the sync's own result ends the pipeline.
+    size_t query = 0, queries = statements.size() + (withBegin ? 1 : 0);
+    while (true) {
         PGresult* r = PQgetResult(conn_);
         if (!r) {
             if (PQstatus(conn_) != CONNECTION_OK) break;
-            ++nulls;
+            if (query < queries) ++query;
             continue;
         }
         auto status = PQresultStatus(r);
@@ -321,24 +395,31 @@ ResultPtr Connection::finishPipeline(const std::string& text) {
             PQclear(r);
             break;
         }
+        long at = long(query) - (withBegin ? 1 : 0);  // the statement this result answers; -1 is BEGIN
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
             const char* n = PQcmdTuples(r);
             if (n && *n) affected_ += std::atoll(n);
         }
         if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
-            if (!failed) failed = r;
-            else PQclear(r);
-        } else if (!failed && !kept && status == PGRES_TUPLES_OK) {
-            kept.reset(r, PQclear);
+            if (!failed) {
+                failed = r;
+                failedAt = at < 0 ? 0 : size_t(at);
+            } else {
+                PQclear(r);
+            }
+        } else if (!failed && at >= 0 && size_t(at) < results.size() && !results[at] &&
+                   (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)) {
+            results[at].reset(r, PQclear);
         } else {
             PQclear(r);  // BEGIN's answer, or a statement skipped after a failure
         }
     }
     PQexitPipelineMode(conn_);
-    if (failed) fail(failed, text);
-    if (PQstatus(conn_) != CONNECTION_OK) fail(nullptr, text);
-    if (!kept) kept.reset(PQmakeEmptyPGresult(conn_, PGRES_COMMAND_OK), PQclear);
-    return kept;
+    if (failed) fail(failed, statements[failedAt].text);
+    if (PQstatus(conn_) != CONNECTION_OK) fail(nullptr, first);
+    for (auto& r : results)
+        if (!r) r.reset(PQmakeEmptyPGresult(conn_, PGRES_COMMAND_OK), PQclear);
+    return results;
 }
 
 void Connection::control(const char* text) {

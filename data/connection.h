@@ -85,6 +85,11 @@ public:
     // Runs one statement with $n parameters.
     ResultPtr run(const std::string& text, const ParamValues& params);
 
+    // Runs several statements in one pipeline, one round trip for all of them (and for the
+    // BEGIN of a transaction not yet sent); each passes the hook. The results come in the
+    // statements' order; the first failure raises DbError for its statement.
+    std::vector<ResultPtr> runBatch(const std::vector<Statement>& statements);
+
     // Rows changed by the last run() (summed over the statements of a statement list).
     long long affectedRows() const { return affected_; }
 
@@ -119,8 +124,7 @@ private:
     void control(const char* text);
     [[noreturn]] void fail(PGresult* result, const std::string& text);
     ResultPtr finish(const std::string& text);
-    ResultPtr finishPipeline(const std::string& text);
-    void sendBeginWith(const std::string& text, const std::vector<const char*>& values);
+    std::vector<ResultPtr> runPipeline(const std::vector<Statement>& statements, bool withBegin);
 
     PGconn* conn_ = nullptr;
     bool inTransaction_ = false;

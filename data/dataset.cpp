@@ -148,7 +148,35 @@ void Dataset::readAgain() {
 
 void Dataset::open() {
     if (isActive()) return;
-    ResultPtr r = fetch();
+    adopt(fetch());
+}
+
+void openTogether(std::initializer_list<Dataset*> datasets) {
+    std::vector<Dataset*> waiting;
+    std::vector<Statement> statements;
+    for (Dataset* d : datasets) {
+        if (d->isActive() || std::find(waiting.begin(), waiting.end(), d) != waiting.end()) continue;
+        auto statement = d->openingStatement();
+        if (!statement) {
+            // one that reads otherwise opens in its turn, after those before it
+            if (!waiting.empty()) {
+                auto results = waiting.front()->connection().runBatch(statements);
+                for (size_t i = 0; i < waiting.size(); ++i) waiting[i]->adopt(std::move(results[i]));
+                waiting.clear();
+                statements.clear();
+            }
+            d->open();
+            continue;
+        }
+        waiting.push_back(d);
+        statements.push_back(std::move(*statement));
+    }
+    if (waiting.empty()) return;
+    auto results = waiting.front()->connection().runBatch(statements);
+    for (size_t i = 0; i < waiting.size(); ++i) waiting[i]->adopt(std::move(results[i]));
+}
+
+void Dataset::adopt(ResultPtr r) {
     PGresult* res = r.get();
     int n = PQnfields(res);
     std::vector<std::string> names;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +126,9 @@ public:
 
 protected:
     virtual ResultPtr fetch() = 0;
+    // The one statement fetch() sends, when it is one: datasets opened together send theirs
+    // in one round trip.
+    virtual std::optional<Statement> openingStatement() const { return std::nullopt; }
     // The last columns of the result are the dataset's own (a table's row address).
     void setHiddenColumns(int count) { hidden_ = count; }
     int currentResultRow() const;
@@ -136,6 +140,8 @@ protected:
 
 private:
     friend class Field;
+    friend void openTogether(std::initializer_list<Dataset*> datasets);
+    void adopt(ResultPtr r);
     void rebuildOrder();
     void readAgain();  // after a reconnect
     void applyFilter();
@@ -166,5 +172,10 @@ private:
     std::unordered_map<long long, std::optional<std::string>> overlay_;
     Signal<Change> listeners_;
 };
+
+// Opens the datasets (those not open yet) as open() one after another would, with the same
+// statements in the same order, sent in one round trip: what a window shows at once it
+// reads at once.
+void openTogether(std::initializer_list<Dataset*> datasets);
 
 } // namespace velt

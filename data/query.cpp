@@ -121,6 +121,12 @@ ResultPtr Query::fetch() {
     return connection().run(params_.sendText(), params_.sendValues());
 }
 
+std::optional<Statement> Query::openingStatement() const {
+    if (sql_.empty()) return std::nullopt;  // fetch() tells what is wrong
+    if (params_.isEmpty()) return Statement{sql_, {}};
+    return Statement{params_.sendText(), params_.sendValues()};
+}
+
 void Query::reopen() {
     int rec = recNo();
     close();

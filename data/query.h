@@ -44,6 +44,7 @@ public:
 
 protected:
     ResultPtr fetch() override;
+    std::optional<Statement> openingStatement() const override;
 
 private:
     std::string sql_;

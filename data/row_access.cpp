@@ -23,23 +23,45 @@ std::string checkedName(std::string_view name) {
 
 } // namespace
 
-std::optional<Row> queryRow(Connection& connection, const std::string& sql, const ParamValues& params) {
+std::optional<NamedRow> queryRow(Connection& connection, const std::string& sql, const ParamValues& params) {
     ResultPtr r = connection.run(sql, params);
     PGresult* res = r.get();
     if (PQresultStatus(res) != PGRES_TUPLES_OK || PQntuples(res) == 0) return std::nullopt;
+    std::vector<std::string> names;
     Row row;
     for (int c = 0; c < PQnfields(res); ++c) {
+        names.emplace_back(PQfname(res, c));
         if (PQgetisnull(res, 0, c)) row.emplace_back(std::nullopt);
         else row.emplace_back(std::string(PQgetvalue(res, 0, c), PQgetlength(res, 0, c)));
     }
-    return row;
+    return NamedRow(std::move(names), std::move(row));
 }
+
+const std::optional<std::string>& NamedRow::value(std::string_view name) const {
+    const std::optional<std::string>* found = nullptr;
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] != name) continue;
+        // Two columns of one name would make the read depend on their order again.
+        if (found) throw std::logic_error("the row has two columns named " + std::string(name));
+        found = &values_[i];
+    }
+    if (!found) throw std::logic_error("the row has no column named " + std::string(name));
+    return *found;
+}
+
+long long NamedRow::integer(std::string_view name) const { return rowInteger(value(name)); }
+double NamedRow::number(std::string_view name) const { return rowNumber(value(name)); }
+bool NamedRow::flag(std::string_view name) const { return rowFlag(value(name)); }
+std::string NamedRow::text(std::string_view name) const { return value(name).value_or(std::string()); }
 
 std::optional<std::string> queryValue(Connection& connection, const std::string& sql, const ParamValues& params,
                                       std::string_view what) {
-    auto row = queryRow(connection, sql, params);
-    if (!row || row->empty()) throw DbError("Не найдено: " + std::string(what), "P0002", sql);
-    return (*row)[0];
+    ResultPtr r = connection.run(sql, params);
+    PGresult* res = r.get();
+    if (PQresultStatus(res) != PGRES_TUPLES_OK || PQntuples(res) == 0 || PQnfields(res) == 0)
+        throw DbError("Не найдено: " + std::string(what), "P0002", sql);
+    if (PQgetisnull(res, 0, 0)) return std::nullopt;
+    return std::string(PQgetvalue(res, 0, 0), PQgetlength(res, 0, 0));
 }
 
 long long insertReturningId(Connection& connection, const std::string& insertSql) {
@@ -52,8 +74,8 @@ long long insertReturningId(Connection& connection, const std::string& insertSql
             if (std::tolower((unsigned char)text[text.size() - tail.size() + i]) != tail[i]) hasTail = false;
     if (!hasTail) text += " returning id";
     auto row = queryRow(connection, text);
-    if (!row || row->empty() || !(*row)[0]) throw DbError("Новая запись не получила номер", "P0002", text);
-    return std::atoll((*row)[0]->c_str());
+    if (!row || row->isNull("id")) throw DbError("Новая запись не получила номер", "P0002", text);
+    return row->integer("id");
 }
 
 long long executeChanging(Connection& connection, const std::string& sql) {
@@ -98,8 +120,8 @@ void lockUnchanged(Connection& connection, const RowImage& image) {
     sql += " from " + checkedName(image.table) + " where id=$1 for update";
     auto row = queryRow(connection, sql, {std::to_string(image.id)});
     if (!row) throw StaleRowError(kRowDeletedMessage);
-    for (size_t i = 0; i < image.columns.size(); ++i)
-        if ((*row)[i] != image.columns[i].second) throw StaleRowError(kRowChangedMessage);
+    for (const auto& [column, shown] : image.columns)
+        if (row->value(column) != shown) throw StaleRowError(kRowChangedMessage);
 }
 
 long long rowInteger(const std::optional<std::string>& value) {
@@ -118,9 +140,9 @@ bool rowFlag(const std::optional<std::string>& value) { return value && (*value 
 
 long long countUses(Connection& connection, std::string_view table, std::string_view column, long long id) {
     auto row = queryRow(connection,
-                        "select count(*) from " + checkedName(table) + " where " + checkedName(column) + "=$1",
+                        "select count(*) as uses from " + checkedName(table) + " where " + checkedName(column) + "=$1",
                         {std::to_string(id)});
-    return row && !row->empty() && (*row)[0] ? std::atoll((*row)[0]->c_str()) : 0;
+    return row ? row->integer("uses") : 0;
 }
 
 } // namespace velt

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,10 +25,28 @@ public:
     explicit StaleRowError(const std::string& message) : DbError(message, kStaleRowState) {}
 };
 
+// One row read by the names of its columns, so that reordering a select list cannot swap two
+// values. A name the row lacks is a fault of the code: std::logic_error naming it.
+using Row = std::vector<std::optional<std::string>>;
+class NamedRow {
+public:
+    NamedRow(std::vector<std::string> names, Row values) : names_(std::move(names)), values_(std::move(values)) {}
+    const std::optional<std::string>& value(std::string_view name) const;  // nullopt is a null
+    bool isNull(std::string_view name) const { return !value(name); }
+    long long integer(std::string_view name) const;  // null or no number reads as 0
+    double number(std::string_view name) const;      // null or no number reads as 0
+    bool flag(std::string_view name) const;          // the server writes true as "t"
+    std::string text(std::string_view name) const;   // null reads as ""
+    const std::vector<std::string>& names() const { return names_; }
+
+private:
+    std::vector<std::string> names_;
+    Row values_;
+};
+
 // The first row of a query, or nothing: "no row" is a case the caller names, never an
 // accident of reading an empty result.
-using Row = std::vector<std::optional<std::string>>;
-std::optional<Row> queryRow(Connection& connection, const std::string& sql, const ParamValues& params = {});
+std::optional<NamedRow> queryRow(Connection& connection, const std::string& sql, const ParamValues& params = {});
 // The first column of the one row a query must return; DbError naming `what` when it returned none.
 std::optional<std::string> queryValue(Connection& connection, const std::string& sql, const ParamValues& params,
                                       std::string_view what);

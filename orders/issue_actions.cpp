@@ -15,8 +15,8 @@ namespace {
 // The issue rows of a line: how many of its material rows and of its paint rows have no
 // warehouse yet, and the cost of them all (price × quantity of each, material and paint).
 const char* const kLineRows =
-    "select count(*) filter (where not r.paint and r.id_stock = 0), "
-    "count(*) filter (where r.paint and r.id_stock = 0), coalesce(sum(r.cost), 0) "
+    "select count(*) filter (where not r.paint and r.id_stock = 0) as unplaced, "
+    "count(*) filter (where r.paint and r.id_stock = 0) as unplaced_paint, coalesce(sum(r.cost), 0) as cost "
     "from (select coalesce(so.id_stock, 0) as id_stock, (so.price*so.cnt_gds)::t_money as cost, "
     "coalesce(so.id_gds = as1.id_ral and as1.id_ral <> 0 or ii.id_type = 3, false) as paint "
     "from stk_stocks.spec_out so join mnf_app.app_spec as1 on as1.id = so.id_app_spec "
@@ -50,13 +50,13 @@ WarehouseChoice ChooseIssueWarehouse(Connection& connection, long long issueRowI
     // The row is locked before anything is decided: an issue of its line waits for this
     // choice, or this choice sees the row issued.
     auto row = queryRow(connection,
-                        "select so.id_gds, so.cnt_gds, so.accept, coalesce(so.id_stock_out, 0), so.id_app_spec "
+                        "select so.id_gds, so.cnt_gds, so.accept, coalesce(so.id_stock_out, 0) as id_stock_out, so.id_app_spec "
                         "from stk_stocks.spec_out so where so.id=$1 for update",
                         {param(issueRowId)});
     if (!row) throw StaleRowError(kRowDeletedMessage);
-    if (rowFlag((*row)[2]) || rowInteger((*row)[3]) != 0) return WarehouseChoice::Unchanged;
-    long long item = rowInteger((*row)[0]);
-    long long lineId = rowInteger((*row)[4]);
+    if (row->flag("accept") || row->integer("id_stock_out") != 0) return WarehouseChoice::Unchanged;
+    long long item = row->integer("id_gds");
+    long long lineId = row->integer("id_app_spec");
 
     // What the line holds of the item goes with the row to the chosen warehouse: the
     // reservation's rows and the warehouse's are locked by the server routine, and it
@@ -73,8 +73,8 @@ WarehouseChoice ChooseIssueWarehouse(Connection& connection, long long issueRowI
                               "select s.reserve from stk_stocks.stock s where s.id_stock=$1 and s.id_ii=$2 "
                               "order by s.id for update",
                               {param(warehouseId), param(item)});
-        double reserve = stock ? rowNumber((*stock)[0]) : 0;
-        if (rowNumber((*row)[1]) > reserve) return WarehouseChoice::NotEnoughStock;
+        double reserve = stock ? stock->number("reserve") : 0;
+        if (row->number("cnt_gds") > reserve) return WarehouseChoice::NotEnoughStock;
     }
 
     Command cmd(connection, "cmd_all");
@@ -91,27 +91,27 @@ IssueOutcome IssueLine(Connection& connection, long long issueRowId, std::string
     auto owner = queryRow(connection, "select so.id_app_spec from stk_stocks.spec_out so where so.id=$1",
                           {param(issueRowId)});
     if (!owner) throw StaleRowError(kRowDeletedMessage);
-    long long lineId = rowInteger((*owner)[0]);
+    long long lineId = owner->integer("id_app_spec");
     auto line = queryRow(connection, "select as1.id_ral from mnf_app.app_spec as1 where as1.id=$1 for update",
                          {param(lineId)});
     if (!line) throw StaleRowError(kRowDeletedMessage);
-    long long paint = rowInteger((*line)[0]);
+    long long paint = line->integer("id_ral");
     connection.run("select so.id from stk_stocks.spec_out so where so.id_app_spec=$1 order by so.id for update",
                    {param(lineId)});
 
     auto current = queryRow(connection,
-                            "select so.accept, coalesce(so.id_stock_out, 0) from stk_stocks.spec_out so where so.id=$1",
+                            "select so.accept, coalesce(so.id_stock_out, 0) as id_stock_out from stk_stocks.spec_out so where so.id=$1",
                             {param(issueRowId)});
     if (!current) throw StaleRowError(kRowDeletedMessage);
-    if (rowFlag((*current)[0]) || rowInteger((*current)[1]) != 0) return IssueOutcome::Unchanged;
+    if (current->flag("accept") || current->integer("id_stock_out") != 0) return IssueOutcome::Unchanged;
 
     // The line's material and paint rows, whichever of them is current: a paint row is the
     // line's paint, or an item of the paint type.
     auto rows = queryRow(connection, kLineRows, {param(lineId)});
     if (!rows) throw StaleRowError(kRowDeletedMessage);
-    if (rowInteger((*rows)[0]) != 0) return IssueOutcome::NoWarehouse;
-    if (paint > 0 && rowInteger((*rows)[1]) != 0) return IssueOutcome::NoPaintWarehouse;
-    std::string cost = formatNumberText((*rows)[2].value_or("0"));
+    if (rows->integer("unplaced") != 0) return IssueOutcome::NoWarehouse;
+    if (paint > 0 && rows->integer("unplaced_paint") != 0) return IssueOutcome::NoPaintWarehouse;
+    std::string cost = formatNumberText(rows->value("cost").value_or("0"));
 
     Query tp_operation(connection, "tp_operation", kTpOperation);
     tp_operation.setParam("id_app_spec", lineId);

@@ -14,11 +14,11 @@ namespace velt {
 
 LineWorks ClearLineWorks(Connection& connection, long long lineId) {
     auto line = queryRow(connection,
-                         "select state, coalesce(accept_stock, 0) from mnf_app.app_spec where id=$1 for update",
+                         "select state, coalesce(accept_stock, 0) as accept_stock from mnf_app.app_spec where id=$1 for update",
                          {std::to_string(lineId)});
     if (!line) throw StaleRowError(kRowDeletedMessage);
-    long long state = (*line)[0] ? std::atoll((*line)[0]->c_str()) : 0;
-    long long received = std::atoll((*line)[1]->c_str());
+    long long state = line->integer("state");
+    long long received = line->integer("accept_stock");
     if ((state != 2 && state != 3) || received == 2) return LineWorks::Unchanged;
 
     // One record at a time through the same undo as the journal's delete: exactly the movements

@@ -95,25 +95,25 @@ std::string numberOf(const std::optional<std::string>& v) { return v ? formatNum
 Line lockLine(Connection& c, long long lineId) {
     auto row = queryRow(c, request_queries::lockLine, {std::to_string(lineId)});
     if (!row) throw StaleRowError(kRowDeletedMessage);
-    const Row& r = *row;
+    const NamedRow& r = *row;
     Line l;
     l.id = lineId;
-    l.accept = r[0] && (*r[0] == "t" || *r[0] == "true" || *r[0] == "1");
-    l.idAppDoc = integerOf(r[1]);
-    l.idIi = integerOf(r[2]);
-    l.idRal = integerOf(r[3]);
-    l.gdsNeedText = numberOf(r[4]);
-    l.ralNeedText = numberOf(r[5]);
-    l.gdsNeedSql = r[4].value_or("0");
-    l.ralNeedSql = r[5].value_or("0");
+    l.accept = r.flag("accept") || r.text("accept") == "1";
+    l.idAppDoc = integerOf(r.value("id_app_doc"));
+    l.idIi = integerOf(r.value("id_ii"));
+    l.idRal = integerOf(r.value("id_ral"));
+    l.gdsNeedText = numberOf(r.value("gds_need"));
+    l.ralNeedText = numberOf(r.value("ral_need"));
+    l.gdsNeedSql = r.value("gds_need").value_or("0");
+    l.ralNeedSql = r.value("ral_need").value_or("0");
     l.gdsNeed = parseMillionths(l.gdsNeedText);
     l.ralNeed = parseMillionths(l.ralNeedText);
-    if (r[6]) l.idGds = integerOf(r[6]);
-    l.idTypeGds = integerOf(r[7]);
-    l.idJurPerson = integerOf(r[8]);
-    l.idPerson = integerOf(r[9]);
-    l.dMnf = dateOf(r[10]);
-    l.dOut = dateOf(r[11]);
+    if (!r.isNull("id_gds")) l.idGds = integerOf(r.value("id_gds"));
+    l.idTypeGds = integerOf(r.value("id_type_gds"));
+    l.idJurPerson = integerOf(r.value("id_jur_person"));
+    l.idPerson = integerOf(r.value("id_person"));
+    l.dMnf = dateOf(r.value("d_mnf"));
+    l.dOut = dateOf(r.value("d_out"));
     // A line without paint needs none, whatever its product would take.
     if (l.idRal == 0) {
         l.ralNeed = 0;
@@ -155,8 +155,8 @@ public:
                             l.idRal ? std::optional(std::to_string(l.idRal)) : std::nullopt};
             auto free = queryRow(c_, request_queries::lockStock, ids);
             if (free) {
-                stkGds = parseMillionths((*free)[0].value_or(""));
-                stkRal = parseMillionths((*free)[1].value_or(""));
+                stkGds = parseMillionths(free->text("stk_gds"));
+                stkRal = parseMillionths(free->text("stk_ral"));
             }
         }
         bool covered = stkGds >= l.gdsNeed && (l.idRal == 0 || stkRal >= l.ralNeed);

@@ -58,17 +58,16 @@ AcceptedReceipt AcceptReceiptLine(Connection& connection, long long lineId, std:
         tx.commit();
         return result;
     }
-    const Row& l = *line;
-    if (l[0] && (*l[0] == "t" || *l[0] == "true")) {
+    if (line->flag("accept")) {
         result.outcome = Acceptance::AlreadyAccepted;
         tx.commit();
         return result;
     }
-    long long item = integerOf(l[1]);
-    double quantity = numberOf(l[2]);
-    double price = numberOf(l[3]);
-    long long purchaseLine = integerOf(l[4]);
-    long long warehouse = integerOf(l[5]);
+    long long item = line->integer("id_gds");
+    double quantity = line->number("cnt_gds");
+    double price = line->number("price");
+    long long purchaseLine = line->integer("id_purchase_spec");
+    long long warehouse = line->integer("id_department");
 
     // Receipts of one item take turns, so each prices from what the one before left, even
     // when neither finds a stock row to lock yet (two first receipts).
@@ -78,11 +77,11 @@ AcceptedReceipt AcceptReceiptLine(Connection& connection, long long lineId, std:
     // read by a statement of their own, so that it sees what whoever held them left.
     connection.run("select id from stk_stocks.stock where id_ii = $1 for update", {std::to_string(item)});
     auto held = queryRow(connection,
-                         "select coalesce(sum(coalesce(count, 0) * coalesce(price, 0)), 0), "
-                         "coalesce(sum(coalesce(count, 0)), 0) from stk_stocks.stock where id_ii = $1",
+                         "select coalesce(sum(coalesce(count, 0) * coalesce(price, 0)), 0) as worth, "
+                         "coalesce(sum(coalesce(count, 0)), 0) as held from stk_stocks.stock where id_ii = $1",
                          {std::to_string(item)});
-    double amount = held ? numberOf((*held)[0]) : 0;
-    double count = held ? numberOf((*held)[1]) : 0;
+    double amount = held ? held->number("worth") : 0;
+    double count = held ? held->number("held") : 0;
     std::optional<double> newPrice = ReceiptPrice(amount, count, quantity, price);
 
     std::string priceText;
@@ -92,7 +91,7 @@ AcceptedReceipt AcceptReceiptLine(Connection& connection, long long lineId, std:
         // adds to it, as a movement of this receipt line.
         stock_ledger::setCause(connection, stock_ledger::kReceipt, lineId, std::nullopt);
         connection.run("INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(" + SqlInt(warehouse) +
-                       ", " + SqlInt(item) + ", " + sqlNumber(l[2], decimalSeparator) + ", " + priceText +
+                       ", " + SqlInt(item) + ", " + sqlNumber(line->value("cnt_gds"), decimalSeparator) + ", " + priceText +
                        ") ON CONFLICT (id_stock, id_ii, id_ral) DO UPDATE SET count = stock.count + "
                        "EXCLUDED.count, price = EXCLUDED.price");
     }
@@ -142,7 +141,7 @@ Deletion DeleteReceiptLine(Connection& connection, long long lineId) {
         tx.commit();
         return Deletion::Gone;
     }
-    if ((*line)[0] && (*(*line)[0] == "t" || *(*line)[0] == "true")) {
+    if (line->flag("accept")) {
         tx.commit();
         return Deletion::Refused;
     }

@@ -45,11 +45,7 @@ TForm7::TForm7()
     Button2.onClick = [this] { close(); };
 }
 
-void TForm7::openLookups() {
-    nomenclature.open();
-    operation_state.open();
-    msm.open();
-}
+void TForm7::openLookups() { openTogether({&nomenclature, &operation_state, &msm}); }
 
 void TForm7::closeLookups() {
     nomenclature.close();

@@ -47,7 +47,7 @@ RowImage storedHeader(long long process) {
                         {std::to_string(process)});
     if (!row) throw StaleRowError(kRowDeletedMessage);
     const char* const columns[] = {"s_caption", "id_inventory_items", "id_gds"};
-    for (size_t i = 0; i < 3; ++i) image.columns.emplace_back(columns[i], (*row)[i]);
+    for (const char* column : columns) image.columns.emplace_back(column, row->value(column));
     return image;
 }
 

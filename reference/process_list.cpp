@@ -64,10 +64,9 @@ void TForm4::Button1Click() {
     editor.Tag = 1;
     editor.full_price.close();
     editor.full_price.setParam("id_pt", 0LL);
-    editor.full_price.open();
     steps.close();
     steps.setParam("id_proc_tech", 0LL);
-    steps.open();
+    openTogether({&editor.full_price, &steps});
     // Steps can be added only once the process has an id.
     editor.enableSteps(false);
     editor.MaterialId = 0;

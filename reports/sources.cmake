@@ -1,6 +1,4 @@
-# Sources of the report windows.
+# Sources of the reports part besides its windows (app/window_list.h names those).
 list(APPEND VELT_WINDOW_SOURCES
   reports/report_choices.cpp
-  reports/time_sheet_hours.cpp
-  reports/shift_summary.cpp
 )

@@ -87,7 +87,9 @@ int TForm72::year() const {
 void TForm72::FormActivate() {
     DateTime today = DateTime::today();
     years.close();
-    years.open();
+    cb_department.close();
+    // The years the sheet covers and the departments are read at once.
+    openTogether({&years, &cb_department});
     int first = years.field("first").isNull() ? today.year : std::min(years.field("first").asInt(), today.year);
     int last = years.field("last").isNull() ? today.year : std::max(years.field("last").asInt(), today.year);
     years.close();
@@ -96,8 +98,6 @@ void TForm72::FormActivate() {
     ComboBox2.setItems(items);
     ComboBox2.setItemIndex(today.year - first);
     ComboBox1.setItemIndex(today.month - 1);
-    cb_department.close();
-    cb_department.open();
     if (LCB_department.listedKeyOrZero() == "0") LCB_department.setKeyValue(kAllChoice);
     Button1Click();
 }

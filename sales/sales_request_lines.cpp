@@ -138,7 +138,7 @@ void TForm42::Button2Click() {
             reopenAt(app_spec, rec);
             return;
         }
-        long long state = (*line)[0] ? std::atoll((*line)[0]->c_str()) : 0;
+        long long state = line->integer("state");
         if (state != 0 || exists(in_work, id)) {
             refuseLineInWork();
             reopenAt(app_spec, rec);

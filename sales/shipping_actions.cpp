@@ -43,22 +43,22 @@ struct LockedLine {
 // Locks a request line for the rest of the transaction and reads it as it is now.
 LockedLine lockLine(Connection& connection, long long lineId) {
     auto row = queryRow(connection,
-                        "select as1.id_ii, coalesce(as1.id_ral, 0), as1.id_app_doc, "
-                        "(select ad.id_jur_person from mnf_app.app_doc ad where ad.id = as1.id_app_doc), "
-                        "as1.state, as1.accept_stock, coalesce(as1.price, 0), as1.done - as1.shipped "
+                        "select as1.id_ii, coalesce(as1.id_ral, 0) as id_ral, as1.id_app_doc, "
+                        "(select ad.id_jur_person from mnf_app.app_doc ad where ad.id = as1.id_app_doc) as customer, "
+                        "as1.state, as1.accept_stock, coalesce(as1.price, 0) as price, as1.done - as1.shipped as unshipped "
                         "from mnf_app.app_spec as1 where as1.id=$1 for update",
                         {param(lineId)});
     if (!row) throw StaleRowError(kRowDeletedMessage);
     LockedLine l;
     l.id = lineId;
-    l.item = rowInteger((*row)[0]);
-    l.paint = rowInteger((*row)[1]);
-    l.document = rowInteger((*row)[2]);
-    l.customer = rowInteger((*row)[3]);
-    l.state = rowInteger((*row)[4]);
-    l.acceptStock = rowInteger((*row)[5]);
-    l.price = formatNumberText((*row)[6].value_or("0"));
-    l.left = rowNumber((*row)[7]);
+    l.item = row->integer("id_ii");
+    l.paint = row->integer("id_ral");
+    l.document = row->integer("id_app_doc");
+    l.customer = row->integer("customer");
+    l.state = row->integer("state");
+    l.acceptStock = row->integer("accept_stock");
+    l.price = formatNumberText(row->value("price").value_or("0"));
+    l.left = row->number("unshipped");
     return l;
 }
 
@@ -76,17 +76,17 @@ std::pair<LockedLine, LockedRow> lockRowAndLine(Connection& connection, long lon
     auto owner = queryRow(connection, "select so.id_app_spec from stk_stocks.spec_out so where so.id=$1",
                           {param(rowId)});
     if (!owner) throw StaleRowError(kRowDeletedMessage);
-    LockedLine line = lockLine(connection, rowInteger((*owner)[0]));
+    LockedLine line = lockLine(connection, owner->integer("id_app_spec"));
     auto row = queryRow(connection,
-                        "select so.id_gds, so.so_state, coalesce(so.cnt_gds, 0), so.id_app_spec "
+                        "select so.id_gds, so.so_state, coalesce(so.cnt_gds, 0) as cnt_gds, so.id_app_spec "
                         "from stk_stocks.spec_out so where so.id=$1 for update",
                         {param(rowId)});
-    if (!row || rowInteger((*row)[3]) != line.id) throw StaleRowError(kRowDeletedMessage);
+    if (!row || row->integer("id_app_spec") != line.id) throw StaleRowError(kRowDeletedMessage);
     LockedRow r;
     r.id = rowId;
-    r.item = rowInteger((*row)[0]);
-    r.state = rowInteger((*row)[1]);
-    r.quantity = formatNumberText((*row)[2].value_or("0"));
+    r.item = row->integer("id_gds");
+    r.state = row->integer("so_state");
+    r.quantity = formatNumberText(row->value("cnt_gds").value_or("0"));
     return {line, r};
 }
 

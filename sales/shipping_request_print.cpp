@@ -9,16 +9,16 @@ using ui::Printed;
 
 std::optional<ui::Printout> ShippingRequestPrintout(Connection& connection, long long stockOutId) {
     auto request = queryRow(connection,
-                            "select so.id, to_char(so.date_out, 'DD.MM.YYYY'), jp.s_full_caption, p.s_caption "
+                            "select so.id, to_char(so.date_out, 'DD.MM.YYYY') as date_out, jp.s_full_caption, p.s_caption "
                             "from stk_stocks.stock_out so "
                             "left join cmn_contractor.jur_person jp on jp.id = so.id_jur_pers "
                             "left join cmn_contractor.person p on p.id = so.id_person where so.id = $1",
                             {std::to_string(stockOutId)});
     if (!request) return std::nullopt;
-    auto text = [&](int column) { return printedValue((*request)[column], Printed::Text); };
+    auto text = [&](std::string_view column) { return printedValue(request->value(column), Printed::Text); };
     ui::Printout out;
-    out.title = "Заявка на отгрузку № " + text(0) + " от " + text(1);
-    out.heading = {"Контрагент: " + text(2), "Исполнитель: " + text(3)};
+    out.title = "Заявка на отгрузку № " + text("id") + " от " + text("date_out");
+    out.heading = {"Контрагент: " + text("s_full_caption"), "Исполнитель: " + text("s_caption")};
     out.columns = {{"№ п/п", ui::Align::Right},
                    {"Изделие", ui::Align::Left},
                    {"Цвет", ui::Align::Left},
@@ -39,13 +39,13 @@ std::optional<ui::Printout> ShippingRequestPrintout(Connection& connection, long
                     stockOutId,
                     {Printed::Text, Printed::Text, Printed::Text, Printed::Quantity, Printed::Money, Printed::Money});
     auto total = queryRow(connection,
-                          "select case when count(distinct ii.id_msm) = 1 then sum(so.cnt_gds) end, "
-                          "round(coalesce(sum(so.price * so.cnt_gds), 0), 2) from stk_stocks.spec_out so "
+                          "select case when count(distinct ii.id_msm) = 1 then sum(so.cnt_gds) end as quantity, "
+                          "round(coalesce(sum(so.price * so.cnt_gds), 0), 2) as amount from stk_stocks.spec_out so "
                           "left join cmn_inventory_items.inventory_items ii on ii.id = so.id_gds "
                           "where so.id_stock_out = $1",
                           {std::to_string(stockOutId)});
-    out.total = {"", "Итого", "", "", printedValue((*total)[0], Printed::Quantity), "",
-                 printedValue((*total)[1], Printed::Money)};
+    out.total = {"", "Итого", "", "", printedValue(total->value("quantity"), Printed::Quantity), "",
+                 printedValue(total->value("amount"), Printed::Money)};
     out.footer = {"Отпустил ______________________            Получил ______________________"};
     return out;
 }

@@ -62,11 +62,11 @@ struct ReceivedLine {
 // paint, L, J0, G0, d.
 const char* const kAveragesText =
     "select round(case when h.held > 0 then (h.worth + $3::numeric) / (h.held + $6::numeric) "
-    "else $3::numeric / $6::numeric end, 4), "
+    "else $3::numeric / $6::numeric end, 4) as price, "
     "round(case when h.held > 0 then (h.labour + $4::numeric) / (h.held + $6::numeric) "
-    "else $4::numeric / $6::numeric end, 4), "
+    "else $4::numeric / $6::numeric end, 4) as job_price, "
     "round(case when h.held > 0 then (h.material + $5::numeric) / (h.held + $6::numeric) "
-    "else $5::numeric / $6::numeric end, 4) "
+    "else $5::numeric / $6::numeric end, 4) as gds_price "
     "from (select coalesce(sum(coalesce(count, 0)), 0) as held, "
     "coalesce(sum(coalesce(count, 0) * coalesce(price, 0)), 0) as worth, "
     "coalesce(sum(coalesce(count, 0) * coalesce(job_price, 0)), 0) as labour, "
@@ -78,20 +78,20 @@ const char* const kAveragesText =
 Marking MarkFinishedLine(Connection& connection, long long lineId, bool mark, std::string_view decimalSeparator) {
     Transaction tx(connection);
     auto line = queryRow(connection,
-                         "select coalesce(state, 0), coalesce(done, 0), coalesce(accept_stock, 0), id_ii "
+                         "select coalesce(state, 0) as state, coalesce(done, 0) as done, coalesce(accept_stock, 0) as accept_stock, id_ii "
                          "from mnf_app.app_spec where id=$1 for update",
                          {std::to_string(lineId)});
     Marking result = Marking::Done;
     if (!line) {
         result = Marking::Gone;
-    } else if (!isCandidate(rowInteger((*line)[0]), rowNumber((*line)[1]), rowInteger((*line)[2]))) {
+    } else if (!isCandidate(line->integer("state"), line->number("done"), line->integer("accept_stock"))) {
         result = Marking::NotCandidate;
-    } else if ((rowInteger((*line)[2]) == 1) == mark) {
+    } else if ((line->integer("accept_stock") == 1) == mark) {
         result = Marking::AlreadySo;
     } else if (mark) {
         // The labour cost as the records are now: a record deleted since the list was read
         // would have put the line back into production.
-        auto labour = queryValue(connection, kLabourText, {(*line)[3], std::to_string(lineId)}, "работа строки");
+        auto labour = queryValue(connection, kLabourText, {line->value("id_ii"), std::to_string(lineId)}, "работа строки");
         connection.run("UPDATE mnf_app.app_spec SET accept_stock=1, job_price=" + sqlNumber(labour, decimalSeparator) +
                        " where id=" + SqlInt(lineId));
     } else {
@@ -131,7 +131,7 @@ FinishedReceipt ReceiveFinishedGoods(Connection& connection, long long orderId, 
         return result;
     }
     result.outcome = FinishedReceipt::Outcome::Received;
-    long long warehouse = rowInteger((*head)[0]);
+    long long warehouse = head->integer("id_department");
 
     // The lines, locked in the order of their ids: two storekeepers receiving the same line take
     // turns, and the second finds it received.
@@ -186,9 +186,9 @@ FinishedReceipt ReceiveFinishedGoods(Connection& connection, long long orderId, 
                        {item, paint});
         auto prices = queryRow(connection, kAveragesText, {item, paint, l.cost, l.labour, l.material, l.done});
         if (!prices) throw DbError("Не найдено: цены продукции", "P0002", kAveragesText);
-        std::string P = sqlNumber((*prices)[0], decimalSeparator);
-        std::string J = sqlNumber((*prices)[1], decimalSeparator);
-        std::string G = sqlNumber((*prices)[2], decimalSeparator);
+        std::string P = sqlNumber(prices->value("price"), decimalSeparator);
+        std::string J = sqlNumber(prices->value("job_price"), decimalSeparator);
+        std::string G = sqlNumber(prices->value("gds_price"), decimalSeparator);
         std::string d = sqlNumber(l.done, decimalSeparator);
         std::string L = sqlNumber(l.cost, decimalSeparator);
         std::string line_ = SqlInt(lineId), item_ = SqlInt(l.item), paint_ = SqlInt(l.paint);

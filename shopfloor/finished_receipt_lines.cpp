@@ -86,12 +86,11 @@ void TForm53::FormActivate() {
     StockInId = orders.isActive() && !orders.isEmpty() ? orders.field("id").asInteger() : 0;
     spec_in.close();
     spec_in.setParam("id_stock_in", StockInId);
-    spec_in.open();
     // Received already when the order holds lines, even lines the list of lines does not show
     // (those of a raw-materials receipt into a blanks warehouse).
     cnt_lines.close();
     cnt_lines.setParam("id_stock_in", StockInId);
-    cnt_lines.open();
+    openTogether({&spec_in, &cnt_lines});
     bool received = !spec_in.isEmpty() || cnt_lines.field("cnt").asInteger() != 0;
     cnt_lines.close();
     DBGridEh2.setVisible(received);

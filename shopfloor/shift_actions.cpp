@@ -112,11 +112,11 @@ struct LockedLine {
 
 std::optional<LockedLine> lockLine(Connection& connection, long long lineId) {
     auto row = queryRow(connection,
-                        "select state, cnt-done, id_ral, coalesce(accept_stock, 0) = 2 from mnf_app.app_spec "
+                        "select state, cnt-done as need, id_ral, coalesce(accept_stock, 0) = 2 as received from mnf_app.app_spec "
                         "where id=$1 for update",
                         {std::to_string(lineId)});
     if (!row) return std::nullopt;
-    return LockedLine{rowInteger((*row)[0]), number((*row)[1]), rowInteger((*row)[2]), rowFlag((*row)[3])};
+    return LockedLine{row->integer("state"), number(row->value("need")), row->integer("id_ral"), row->flag("received")};
 }
 
 // The line a record was made for, locked before the record itself: the finished-goods receipt
@@ -125,7 +125,7 @@ std::optional<LockedLine> lockLineOfRecord(Connection& connection, long long rec
     auto owner = queryRow(connection, "select id_doc_item from accounts_dep.smena where id=$1",
                           {std::to_string(recordId)});
     if (!owner) throw StaleRowError(kRowDeletedMessage);
-    lineId = rowInteger((*owner)[0]);
+    lineId = owner->integer("id_doc_item");
     return lockLine(connection, lineId);
 }
 
@@ -139,7 +139,7 @@ struct LockedOperation {
 std::optional<LockedOperation> lockOperation(Connection& connection, long long lineId, long long operationId,
                                              std::optional<long long> processId) {
     std::string sql =
-        "select to2.cnt-to2.done, to2.orderby, ot.s_caption from mnf_proc_tech.tp_operation to2 "
+        "select to2.cnt-to2.done as need, to2.orderby, ot.s_caption from mnf_proc_tech.tp_operation to2 "
         "left join mnf_operation.operation o on o.id=to2.operation_id "
         "left join mnf_operation.operation_type ot on ot.id = o.id_type "
         "where to2.app_spec_id=$1 and to2.operation_id=$2";
@@ -151,7 +151,7 @@ std::optional<LockedOperation> lockOperation(Connection& connection, long long l
     sql += " order by to2.orderby for update of to2";
     auto row = queryRow(connection, sql, params);
     if (!row) return std::nullopt;
-    return LockedOperation{number((*row)[0]), rowInteger((*row)[1]), (*row)[2] ? trimmed(*(*row)[2]) : std::string()};
+    return LockedOperation{number(row->value("need")), row->integer("orderby"), trimmed(row->text("s_caption"))};
 }
 
 // The line's next pending operation row, if any: its done.
@@ -315,10 +315,10 @@ ShiftRefusal changeShiftRecord(Connection& connection, const ShiftRecordChange& 
     auto row = queryRow(connection, "select w_id, kol_vo, smena, data from accounts_dep.smena where id=$1",
                         {std::to_string(change.shown.id)});
     if (!row) throw StaleRowError(kRowDeletedMessage);
-    int previous = int(rowInteger((*row)[0]));
-    double pieces = number((*row)[1]);
-    int shift = int(rowInteger((*row)[2]));
-    auto date = (*row)[3] ? DateTime::parse(*(*row)[3]) : std::nullopt;
+    int previous = int(row->integer("w_id"));
+    double pieces = number(row->value("kol_vo"));
+    int shift = int(row->integer("smena"));
+    auto date = row->isNull("data") ? std::nullopt : DateTime::parse(row->text("data"));
     if (change.defects > pieces) return {kTooManyDefectsMessage};
 
     executeChanging(connection, "update accounts_dep.SMENA set w_id=" + SqlInt(change.workerId) +
@@ -341,14 +341,14 @@ ShiftRefusal deleteShiftRecord(Connection& connection, long long recordId, std::
                         "where id=$1 for update",
                         {std::to_string(recordId)});
     if (!row) throw StaleRowError(kRowDeletedMessage);
-    const Row& r = *row;
     // Received into the finished-goods warehouse meanwhile, or moved to another line.
-    if ((r[4] && trimmed(*r[4]) == "ok") || rowInteger(r[6]) != lineId) throw StaleRowError(kRowChangedMessage);
-    int worker = int(rowInteger(r[0]));
-    int shift = int(rowInteger(r[1]));
-    auto date = r[2] ? DateTime::parse(*r[2]) : std::nullopt;
-    std::string pieces = sqlNumber(r[3]);
-    long long operationId = rowInteger(r[5]);
+    if (trimmed(row->text("ok")) == "ok" || row->integer("id_doc_item") != lineId)
+        throw StaleRowError(kRowChangedMessage);
+    int worker = int(row->integer("w_id"));
+    int shift = int(row->integer("smena"));
+    auto date = row->isNull("data") ? std::nullopt : DateTime::parse(row->text("data"));
+    std::string pieces = sqlNumber(row->value("kol_vo"));
+    long long operationId = row->integer("o_id");
 
     auto operation = line ? lockOperation(connection, lineId, operationId, std::nullopt) : std::nullopt;
 
@@ -385,7 +385,7 @@ BrigadeAdd addBrigadeMember(Connection& connection, long long recordId, int pers
     auto record = queryRow(connection, "select w_id from accounts_dep.smena where id=$1 for update",
                            {std::to_string(recordId)});
     if (!record) return BrigadeAdd::Failed;
-    if (rowInteger((*record)[0]) == personId) return BrigadeAdd::AlreadyListed;
+    if (record->integer("w_id") == personId) return BrigadeAdd::AlreadyListed;
     if (queryRow(connection, "select 1 from accounts_dep.person_temp where id_smena=$1 and id_person=$2",
                  {std::to_string(recordId), std::to_string(personId)}))
         return BrigadeAdd::AlreadyListed;

@@ -65,12 +65,14 @@ TForm45::TForm45() : Form("TForm45", "Производство (45)") {
 Query& TForm45::currentList() { return dm().smena(CurrentShift); }
 
 void TForm45::loadLists() {
+    TDataModule6& d = dm();
     for (int shift = 1; shift <= 4; ++shift) {
-        Query& list = dm().smena(shift);
+        Query& list = d.smena(shift);
         list.close();
         list.setParam("data", DateT.date());
-        list.open();
     }
+    // The four shifts of the day are shown at once: read in one round trip.
+    openTogether({&d.smena(1), &d.smena(2), &d.smena(3), &d.smena(4)});
 }
 
 void TForm45::FormActivate() {

@@ -21,7 +21,7 @@ std::string rowKey(int workerId, int shift, const DateTime& date) {
 long long lockSheetRow(Connection& connection, int workerId, int shift, const DateTime& date) {
     auto row = queryRow(connection,
                         "select id from accounts_dep.h_tabel" + rowKey(workerId, shift, date) + " for update");
-    return row && (*row)[0] ? std::atoll((*row)[0]->c_str()) : 0;
+    return row ? row->integer("id") : 0;
 }
 
 // The hours of the worker's records of that shift number and date; 0 when there are none.
@@ -30,7 +30,7 @@ long long daySum(Connection& connection, int workerId, int shift, const DateTime
     auto row = queryRow(connection, "select sum(time) as tim from accounts_dep.smena where w_id=" + SqlInt(workerId) +
                                         " and smena=" + SqlInt(shift) + " and data=to_date('" + date.toDateText() +
                                         "', 'DD.MM.YYYY') group by w_id, smena, data");
-    return row && (*row)[0] ? std::atoll((*row)[0]->c_str()) : 0;
+    return row ? row->integer("tim") : 0;
 }
 
 void setDay(Connection& connection, long long rowId, const DateTime& date, long long hours) {

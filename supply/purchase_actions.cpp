@@ -21,7 +21,7 @@ std::string sqlNumber(const std::optional<std::string>& serverText, std::string_
 }
 
 // The line as it is now, locked until the transaction ends: state, price, need.
-std::optional<Row> lockedLine(Connection& connection, long long lineId) {
+std::optional<NamedRow> lockedLine(Connection& connection, long long lineId) {
     return queryRow(connection,
                     "select state, gds_price, cnt_need from stk_purchase.purchase_spec where id = $1 for update",
                     {std::to_string(lineId)});
@@ -31,7 +31,7 @@ constexpr int kDrafting = 0;
 constexpr int kPurchasing = 1;
 constexpr int kInStock = 2;
 
-int stateOf(const Row& line) { return int(numberOf(line[0])); }
+int stateOf(const NamedRow& line) { return int(line.integer("state")); }
 
 // Runs `body` in a transaction and commits whatever it decided.
 template <class Body> auto inTransaction(Connection& connection, Body body) {
@@ -47,7 +47,7 @@ PurchaseLineOutcome SwitchPurchaseLine(Connection& connection, long long lineId)
     return inTransaction(connection, [&] {
         auto line = lockedLine(connection, lineId);
         if (!line) return PurchaseLineOutcome::Gone;
-        if (numberOf((*line)[1]) == 0) return PurchaseLineOutcome::ZeroPrice;
+        if (line->number("gds_price") == 0) return PurchaseLineOutcome::ZeroPrice;
         int state = stateOf(*line);
         if (state == kInStock) return PurchaseLineOutcome::InStock;
         executeChanging(connection, std::string("UPDATE stk_purchase.purchase_spec SET state=") +
@@ -73,7 +73,7 @@ PurchaseLineOutcome SetPurchaseLineQuantity(Connection& connection, long long li
         auto line = lockedLine(connection, lineId);
         if (!line) return PurchaseLineOutcome::Gone;
         if (stateOf(*line) == kInStock) return PurchaseLineOutcome::InStock;
-        if (quantity < numberOf((*line)[2])) return PurchaseLineOutcome::BelowNeed;
+        if (quantity < line->number("cnt_need")) return PurchaseLineOutcome::BelowNeed;
         executeChanging(connection,
                         "UPDATE stk_purchase.purchase_spec SET cnt=" + quantitySql + " where id=" + SqlInt(lineId));
         return PurchaseLineOutcome::Done;
@@ -145,12 +145,11 @@ TakenPurchaseLines TakePurchaseLines(Connection& connection, long long receiptOr
                 ++result.missed;
                 continue;
             }
-            const Row& l = *line;
             connection.run("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price, "
                            "id_purchase_spec) VALUES(" +
-                           SqlInt((long long)numberOf(l[1])) + ", " + SqlInt(receiptOrderId) + ", " +
-                           SqlInt((long long)numberOf(l[2])) + ", " + sqlNumber(l[3], decimalSeparator) + ", " +
-                           sqlNumber(l[4], decimalSeparator) + ", " + SqlInt(id) + ")");
+                           SqlInt(line->integer("id_gds")) + ", " + SqlInt(receiptOrderId) + ", " +
+                           SqlInt(line->integer("id_msm")) + ", " + sqlNumber(line->value("cnt"), decimalSeparator) +
+                           ", " + sqlNumber(line->value("gds_price"), decimalSeparator) + ", " + SqlInt(id) + ")");
             executeChanging(connection, "UPDATE stk_purchase.purchase_spec SET state=2 WHERE id=" + SqlInt(id));
             ++result.taken;
         }

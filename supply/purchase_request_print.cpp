@@ -9,16 +9,16 @@ using ui::Printed;
 
 std::optional<ui::Printout> PurchaseRequestPrintout(Connection& connection, long long purchaseDocId) {
     auto request = queryRow(connection,
-                            "select pd.id, to_char(pd.d_date, 'DD.MM.YYYY'), jp.s_full_caption, p.s_caption, "
-                            "to_char(pd.d_in, 'DD.MM.YYYY') from stk_purchase.purchase_doc pd "
+                            "select pd.id, to_char(pd.d_date, 'DD.MM.YYYY') as d_date, jp.s_full_caption, p.s_caption, "
+                            "to_char(pd.d_in, 'DD.MM.YYYY') as d_in from stk_purchase.purchase_doc pd "
                             "left join cmn_contractor.jur_person jp on jp.id = pd.id_jur_person "
                             "left join cmn_contractor.person p on p.id = pd.id_person where pd.id = $1",
                             {std::to_string(purchaseDocId)});
     if (!request) return std::nullopt;
-    auto text = [&](int column) { return printedValue((*request)[column], Printed::Text); };
+    auto text = [&](std::string_view column) { return printedValue(request->value(column), Printed::Text); };
     ui::Printout out;
-    out.title = "Заявка на закупку № " + text(0) + " от " + text(1);
-    out.heading = {"Контрагент: " + text(2), "Исполнитель: " + text(3), "Дата поставки: " + text(4)};
+    out.title = "Заявка на закупку № " + text("id") + " от " + text("d_date");
+    out.heading = {"Контрагент: " + text("s_full_caption"), "Исполнитель: " + text("s_caption"), "Дата поставки: " + text("d_in")};
     out.columns = {{"№ п/п", ui::Align::Right},
                    {"МТР", ui::Align::Left},
                    {"Ед. изм.", ui::Align::Left},
@@ -34,15 +34,15 @@ std::optional<ui::Printout> PurchaseRequestPrintout(Connection& connection, long
                     "where ps.id_purchase_doc = :id order by ii.marka, ps.id",
                     purchaseDocId, {Printed::Text, Printed::Text, Printed::Quantity, Printed::Money, Printed::Money});
     auto total = queryRow(connection,
-                          "select case when count(distinct ii.id_msm) = 1 then sum(ps.cnt) end, "
-                          "round(coalesce(sum(coalesce(ps.gds_price, 0) * ps.cnt), 0), 2) "
+                          "select case when count(distinct ii.id_msm) = 1 then sum(ps.cnt) end as quantity, "
+                          "round(coalesce(sum(coalesce(ps.gds_price, 0) * ps.cnt), 0), 2) as amount "
                           "from stk_purchase.purchase_spec ps "
                           "left join cmn_inventory_items.inventory_items ii on ii.id = ps.id_gds "
                           "where ps.id_purchase_doc = $1",
                           {std::to_string(purchaseDocId)});
-    out.total = {"", "Итого", "", printedValue((*total)[0], Printed::Quantity), "",
-                 printedValue((*total)[1], Printed::Money)};
-    out.footer = {"Исполнитель ______________________ " + text(3),
+    out.total = {"", "Итого", "", printedValue(total->value("quantity"), Printed::Quantity), "",
+                 printedValue(total->value("amount"), Printed::Money)};
+    out.footer = {"Исполнитель ______________________ " + text("s_caption"),
                   "Утвердил ______________________"};
     return out;
 }

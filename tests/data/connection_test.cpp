@@ -215,7 +215,7 @@ TEST_F(ConnectionTest, TheServerSaysWhetherATransactionIsOpen) {
     EXPECT_FALSE(dm->ADO_DB.holdsTransaction());
     dm->ADO_DB.begin();
     EXPECT_FALSE(dm->ADO_DB.holdsTransaction());  // nothing sent yet
-    dm->cmd_all.setText("select * from no_such_table");
+    dm->cmd_all.setText("update no_such_table set a = 1");
     EXPECT_THROW(dm->cmd_all.execute(), DbError);
     EXPECT_TRUE(dm->ADO_DB.holdsTransaction());  // failed, still open until rolled back
     dm->ADO_DB.rollback();
@@ -223,6 +223,45 @@ TEST_F(ConnectionTest, TheServerSaysWhetherATransactionIsOpen) {
 }
 
 // ---- round trips ----
+
+// A batch answers each statement with its own result, in order; every statement passes the
+// hook as run() would send it; a failure names its own statement and takes back the
+// transaction's writes; a text of several statements still runs, one exchange each.
+TEST_F(ConnectionTest, ABatchAnswersEachStatementInOrder) {
+    Connection& c = dm->ADO_DB;
+    std::vector<Statement> seen;
+    c.setStatementHook([&](const Statement& s) { seen.push_back(s); });
+    long long before = c.roundTrips();
+    auto results = c.runBatch({{"select 'a' as x", {}},
+                               {"select $1::int + 1 as y", {std::string("41")}},
+                               {"select s_caption from cmn_msm.msm where id = -5", {}}});
+    EXPECT_EQ(c.roundTrips() - before, 1);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_STREQ(PQgetvalue(results[0].get(), 0, 0), "a");
+    EXPECT_STREQ(PQgetvalue(results[1].get(), 0, 0), "42");
+    EXPECT_EQ(PQntuples(results[2].get()), 0);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].text, "select $1::int + 1 as y");
+    EXPECT_EQ(seen[1].params, ParamValues{std::string("41")});
+
+    c.begin();
+    try {
+        c.runBatch({{"insert into cmn_msm.msm(id, s_caption) values (120, 'кг')", {}},
+                    {"select 1 / $1::int", {std::string("0")}},
+                    {"select 3", {}}});
+        FAIL() << "a failing statement of a batch went unnoticed";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.statement(), "select 1 / $1::int");
+    }
+    c.rollback();
+    EXPECT_FALSE(c.holdsTransaction());
+    EXPECT_EQ(db->value("select count(*) from cmn_msm.msm where id = 120"), "0");
+
+    before = c.roundTrips();
+    auto listed = c.runBatch({{"select 1; select 2", {}}, {"select 3", {}}});
+    EXPECT_EQ(c.roundTrips() - before, 2);
+    EXPECT_STREQ(PQgetvalue(listed[1].get(), 0, 0), "3");
+}
 
 // Each exchange with the server, as counted; and whether the server then held a transaction.
 struct RoundTripCase {
@@ -254,21 +293,15 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       0},
         RoundTripCase{"AStatementOutsideATransaction", [](Connection& c) { c.run("select 1"); }, 1},
-        RoundTripCase{"OneStatementAndTheCommit",
+        // Reads that lock nothing need no transaction: no BEGIN, no COMMIT.
+        RoundTripCase{"AReadAndTheCommit",
                       [](Connection& c) {
                           c.begin();
                           c.run("select 1");
                           c.commit();
                       },
-                      2},
-        RoundTripCase{"OneStatementWithParametersAndTheCommit",
-                      [](Connection& c) {
-                          c.begin();
-                          c.run("select $1::int", {std::string("1")});
-                          c.commit();
-                      },
-                      2},
-        RoundTripCase{"ThreeStatementsAndTheRollback",
+                      1},
+        RoundTripCase{"ThreeReadsAndTheRollback",
                       [](Connection& c) {
                           c.begin();
                           c.run("select $1::int", {std::string("1")});
@@ -276,7 +309,51 @@ INSTANTIATE_TEST_SUITE_P(
                           c.run("select $1::int", {std::string("3")});
                           c.rollback();
                       },
-                      4}),
+                      3},
+        RoundTripCase{"OneWriteAndTheCommit",
+                      [](Connection& c) {
+                          c.begin();
+                          c.run("update cmn_msm.msm set s_caption = s_caption where id = -1");
+                          c.commit();
+                      },
+                      2},
+        RoundTripCase{"OneLockWithParametersAndTheCommit",
+                      [](Connection& c) {
+                          c.begin();
+                          c.run("select id from cmn_msm.msm where id = $1 for update", {std::string("1")});
+                          c.commit();
+                      },
+                      2},
+        RoundTripCase{"AReadThenALockThenTheRollback",
+                      [](Connection& c) {
+                          c.begin();
+                          c.run("select count(*) from cmn_msm.msm");
+                          c.run("select id from cmn_msm.msm where id = $1 for update", {std::string("1")});
+                          c.run("select 2");
+                          c.rollback();
+                      },
+                      4},
+        RoundTripCase{"ARoutineOfTheDatabaseOpensTheTransaction",
+                      [](Connection& c) {
+                          c.begin();
+                          c.run("select stk_stocks.set_move_cause('correction', null, null)");
+                          c.commit();
+                      },
+                      2},
+        RoundTripCase{"ThreeReadsInOneBatch",
+                      [](Connection& c) {
+                          c.begin();
+                          c.runBatch({{"select 1", {}}, {"select $1::int", {std::string("2")}}, {"select 3", {}}});
+                          c.commit();
+                      },
+                      1},
+        RoundTripCase{"ABatchWithALockTakesTheBeginAlong",
+                      [](Connection& c) {
+                          c.begin();
+                          c.runBatch({{"select 1", {}}, {"select id from cmn_msm.msm for update", {}}});
+                          c.commit();
+                      },
+                      2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // BEGIN sent with the first statement still makes one transaction of everything after it:
@@ -299,7 +376,9 @@ TEST_F(ConnectionTest, TheFirstStatementOpensTheTransactionWhicheverWayItIsSent)
 
         // A failing first statement leaves the transaction failed, and the connection usable.
         c.begin();
-        EXPECT_THROW(withParameters ? c.run("select 1 / $1::int", {std::string("0")}) : c.run("select 1 / 0"),
+        EXPECT_THROW(withParameters
+                         ? c.run("update cmn_msm.msm set id = 1 / $1::int", {std::string("0")})
+                         : c.run("update cmn_msm.msm set id = 1 / 0"),
                      DbError);
         EXPECT_TRUE(c.holdsTransaction());
         c.rollback();

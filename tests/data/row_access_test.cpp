@@ -60,12 +60,49 @@ TEST_F(RowAccess, OneRowReadsNameTheMissingRow) {
     EXPECT_FALSE(queryRow(dm->ADO_DB, "select id from cmn_department.department where id=-5").has_value());
     auto row = queryRow(dm->ADO_DB, "select s_caption, id_parent from cmn_department.department where id=$1", {"501"});
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ((*row)[0], std::optional<std::string>("Цех №1"));
+    EXPECT_EQ(row->value("s_caption"), std::optional<std::string>("Цех №1"));
     try {
         queryValue(dm->ADO_DB, "select id from cmn_department.department where id=-5", {}, "подразделение");
         FAIL();
     } catch (const DbError& e) {
         EXPECT_STREQ(e.what(), "Не найдено: подразделение");
+    }
+}
+
+// A one-row read is read by the names of its columns: the order of the select list does not
+// matter, and a name the row lacks (misspelt, or dropped from the list) fails loudly, naming it.
+TEST_F(RowAccess, OneRowReadsAreReadByName) {
+    for (const char* sql : {"select id, type, s_caption, id_parent, 2.5 as share, true as ok from "
+                            "cmn_department.department where id=501",
+                            "select true as ok, 2.5 as share, id_parent, s_caption, type, id from "
+                            "cmn_department.department where id=501"}) {
+        SCOPED_TRACE(sql);
+        auto row = queryRow(dm->ADO_DB, sql);
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(row->integer("id"), 501);
+        EXPECT_EQ(row->integer("type"), -1);
+        EXPECT_EQ(row->integer("id_parent"), 0);
+        EXPECT_EQ(row->text("s_caption"), "Цех №1");
+        EXPECT_DOUBLE_EQ(row->number("share"), 2.5);
+        EXPECT_TRUE(row->flag("ok"));
+    }
+    auto row = queryRow(dm->ADO_DB, "select null::int as gone, 1 as one, 2 as one");
+    ASSERT_TRUE(row.has_value());
+    EXPECT_TRUE(row->isNull("gone"));
+    EXPECT_EQ(row->integer("gone"), 0);
+    EXPECT_EQ(row->text("gone"), "");
+    struct Miss {
+        const char* name;
+        const char* said;
+    };
+    for (Miss m : {Miss{"Gone", "the row has no column named Gone"}, Miss{"on", "the row has no column named on"},
+                   Miss{"one", "the row has two columns named one"}}) {
+        try {
+            row->integer(m.name);
+            ADD_FAILURE() << m.name << " was read";
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), m.said);
+        }
     }
 }
 

@@ -211,7 +211,7 @@ TEST_F(MaterialIssue, ChooserOffersTheItemsWarehousesAndSetsTheRowsWarehouse) {
     // The row is locked and read again before anything is decided.
     ASSERT_GE(statements.size(), 3u);
     EXPECT_EQ(statements[0].text,
-              "select so.id_gds, so.cnt_gds, so.accept, coalesce(so.id_stock_out, 0), so.id_app_spec "
+              "select so.id_gds, so.cnt_gds, so.accept, coalesce(so.id_stock_out, 0) as id_stock_out, so.id_app_spec "
               "from stk_stocks.spec_out so where so.id=$1 for update");
     // The line's reservation already lies there: it stays where it is.
     EXPECT_EQ(writes(), (Rows{"select stk_stocks.move_reservation('app_spec:130', '101'::numeric, '0'::numeric, "
@@ -373,9 +373,9 @@ TEST_F(MaterialIssue, IssuingSendsTheStatementsInOrderAndMovesTheLineToProductio
               (Rows{"select so.id_app_spec from stk_stocks.spec_out so where so.id=$1",
                     "select as1.id_ral from mnf_app.app_spec as1 where as1.id=$1 for update",
                     "select so.id from stk_stocks.spec_out so where so.id_app_spec=$1 order by so.id for update",
-                    "select so.accept, coalesce(so.id_stock_out, 0) from stk_stocks.spec_out so where so.id=$1",
-                    "select count(*) filter (where not r.paint and r.id_stock = 0), "
-                    "count(*) filter (where r.paint and r.id_stock = 0), coalesce(sum(r.cost), 0) "
+                    "select so.accept, coalesce(so.id_stock_out, 0) as id_stock_out from stk_stocks.spec_out so where so.id=$1",
+                    "select count(*) filter (where not r.paint and r.id_stock = 0) as unplaced, "
+                    "count(*) filter (where r.paint and r.id_stock = 0) as unplaced_paint, coalesce(sum(r.cost), 0) as cost "
                     "from (select coalesce(so.id_stock, 0) as id_stock, (so.price*so.cnt_gds)::t_money as cost, "
                     "coalesce(so.id_gds = as1.id_ral and as1.id_ral <> 0 or ii.id_type = 3, false) as paint "
                     "from stk_stocks.spec_out so join mnf_app.app_spec as1 on as1.id = so.id_app_spec "

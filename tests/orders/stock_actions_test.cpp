@@ -103,8 +103,8 @@ TEST_F(StockActions, AcceptanceLocksReadsAndWritesInThisOrder) {
         "where si.id = $1 for update of si",
         "select id from cmn_inventory_items.inventory_items where id = $1 for no key update",
         "select id from stk_stocks.stock where id_ii = $1 for update",
-        "select coalesce(sum(coalesce(count, 0) * coalesce(price, 0)), 0), coalesce(sum(coalesce(count, 0)), 0) "
-        "from stk_stocks.stock where id_ii = $1",
+        "select coalesce(sum(coalesce(count, 0) * coalesce(price, 0)), 0) as worth, "
+        "coalesce(sum(coalesce(count, 0)), 0) as held from stk_stocks.stock where id_ii = $1",
         "select stk_stocks.set_move_cause($1, $2::bigint, $3::bigint, $4)",
         "INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)VALUES(10, 101, 10, 4.2) ON CONFLICT "
         "(id_stock, id_ii, id_ral) DO UPDATE SET count = stock.count + EXCLUDED.count, price = EXCLUDED.price",
