@@ -383,16 +383,20 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Statement>& sta
     affected_ = 0;
     // Each query's results end in a null (BEGIN's first); the sync's own result ends the pipeline.
     size_t query = 0, queries = statements.size() + (withBegin ? 1 : 0);
+    bool synced = false;
     while (true) {
         PGresult* r = PQgetResult(conn_);
         if (!r) {
-            if (PQstatus(conn_) != CONNECTION_OK) break;
-            if (query < queries) ++query;
+            // Every query answered and still no sync: the server went away mid-pipeline and
+            // libpq may go on calling the connection fine; waiting longer would spin forever.
+            if (PQstatus(conn_) != CONNECTION_OK || query >= queries) break;
+            ++query;
             continue;
         }
         auto status = PQresultStatus(r);
         if (status == PGRES_PIPELINE_SYNC) {
             PQclear(r);
+            synced = true;
             break;
         }
         long at = long(query) - (withBegin ? 1 : 0);  // the statement this result answers; -1 is BEGIN
@@ -416,7 +420,7 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Statement>& sta
     }
     PQexitPipelineMode(conn_);
     if (failed) fail(failed, statements[failedAt].text);
-    if (PQstatus(conn_) != CONNECTION_OK) fail(nullptr, first);
+    if (!synced || PQstatus(conn_) != CONNECTION_OK) fail(nullptr, first);
     for (auto& r : results)
         if (!r) r.reset(PQmakeEmptyPGresult(conn_, PGRES_COMMAND_OK), PQclear);
     return results;

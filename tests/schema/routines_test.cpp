@@ -206,7 +206,7 @@ TEST_F(RoutinesTest, CleanDatabaseEmptiesTheWorkAndKeepsTheReferenceData) {
 // not one that is already there.
 struct FailedCleanUp {
     const char* name;
-    bool smenaInUse;    // another session reads the shift journal: the clean-up's lock times out
+    bool smenaInUse;    // another session's transaction holds the shift journal: the clean-up's lock times out
     const char* after;  // a statement failing after the clean-up's list
 };
 
@@ -229,7 +229,8 @@ TEST_P(FailedCleanUps, LeaveTheRowsAndTheKeysWhereTheyWere) {
     if (c.smenaInUse) {
         reader.connect(db->adminParams());
         reader.begin();
-        reader.run("select count(*) from accounts_dep.smena");
+        // A bare read ends with its statement; a transaction that wrote or locked keeps the table.
+        reader.run("lock table accounts_dep.smena in access share mode");
         dm->ADO_DB.run("set lock_timeout = '200ms'");
     }
     dm->ADO_DB.begin();
