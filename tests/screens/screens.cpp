@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -65,7 +66,7 @@
 namespace {
 
 // Latin words a person may read on a window: names and marks, not English.
-const std::set<QString> kLatinAllowed = {"OK", "RAL", "PDF", "Excel", "Ctrl", "E", "ID", "ЗВП"};
+const std::set<QString> kLatinAllowed = {"OK", "RAL", "PDF", "Excel", "Ctrl", "VELT", "ERP"};
 
 // The Latin words of the texts a window shows of its own (not the rows of its lists).
 std::string englishWords(velt::qt::FormView& view) {
@@ -268,7 +269,7 @@ int main(int argc, char** argv) {
         // Each pictured list: its columns all in view when the screen has the room, wider when
         // made wider, and as large when it opens again.
         for (velt::ui::Form* form : pictured) {
-            if (form == forms.Form72) continue;  // left narrowed and scrolled for its picture
+            if (form == forms.Form72.get()) continue;  // left narrowed and scrolled for its picture
             velt::qt::FormView& view = driver.view(*form);
             view.hide();
             view.showForCapture();
