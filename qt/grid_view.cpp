@@ -404,10 +404,15 @@ void GridView::arrangeOverlays() {
 }
 
 void GridView::updateGeometries() {
-    const bool totals = isAttached() && totals_ && totals_->isVisible();
-    // Room under the rows for the totals row.
-    setViewportMargins(0, 0, 0, totals ? verticalHeader()->defaultSectionSize() + 1 : 0);
     QTableView::updateGeometries();
+    // Room under the rows for the totals row, beside the titles' room the table keeps on top.
+    const bool totals = isAttached() && totals_ && totals_->isVisible();
+    QMargins margins = viewportMargins();
+    const int bottom = totals ? verticalHeader()->defaultSectionSize() + 1 : 0;
+    if (margins.bottom() != bottom) {
+        margins.setBottom(bottom);
+        setViewportMargins(margins);
+    }
     if (isAttached() && (grid_.frozenColumns > 0 || grid_.totalsRowAtBottom)) arrangeOverlays();
 }
 
