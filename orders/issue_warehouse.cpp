@@ -1,6 +1,7 @@
 #include "orders/issue_warehouse.h"
 
 #include "app/forms.h"
+#include "data/sql_numbers.h"
 #include "orders/issue_actions.h"
 #include "ui/application.h"
 #include "ui/directory_list.h"
@@ -12,7 +13,8 @@ TForm57::TForm57()
       stk_id(dm().ADO_DB, "stk_id",
              "SELECT d.id, d.s_caption, s.reserve as cnt, s.id_ii, ii.marka as ii_s_caption, m.s_identification as "
              "msm_s_caption,\n"
-             "format('%s - %s - резерв %s %s'::text,d.s_caption, ii.marka, s.reserve, m.s_identification) AS "
+             "format('%s - %s - резерв %s %s'::text,d.s_caption, ii.marka, " + SqlShownNumber("s.reserve") +
+                 ", m.s_identification) AS "
              "s_full_caption\n"
              "FROM cmn_department.department d, cmn_inventory_items.inventory_items ii, cmn_msm.msm m, "
              "stk_stocks.stock s where s.id_ii = ii.id and m.id = ii.id_msm and d.id = s.id_stock and ii.id=:id_ii") {

@@ -48,7 +48,7 @@ TForm38::TForm38() : Form("TForm38", "Ведение спецификаций (3
                           {"Ед. изм.", "msm_caption"},
                           {"Цена", "price"},
                           {"Сумма", "summa"},
-                          {"", "plus", ui::Align::Center}});
+                          {"", "plus", ui::Align::Center, true}});
     DBGridEh1.rowColor = pendingLineColor;
     layout = ui::column({GroupBox1, DBGridEh1, ui::row({Button1, Button2, Button3, Button5, ui::stretch(), Button4})});
     defaultButton = &Button3;

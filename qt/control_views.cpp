@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -120,7 +121,11 @@ ButtonView::ButtonView(ui::Button& button) : ControlView(button, *this), button_
     connect(this, &QPushButton::clicked, this, [this] { forward([this] { button_.click(); }); });
 }
 
-void ButtonView::syncOwn() { setText(qs(button_.caption())); }
+void ButtonView::syncOwn() {
+    setText(qs(button_.caption()));
+    // A button that does nothing when clicked does not look as if it would.
+    if (!button_.onClick && isEnabled()) setEnabled(false);
+}
 
 void ButtonView::keyPressEvent(QKeyEvent* event) {
     if (isEnterKey(event)) return event->ignore();
@@ -140,7 +145,17 @@ EditView::EditView(ui::Edit& edit) : ControlView(edit, *this), edit_(edit) {
 
 void EditView::syncOwn() {
     setEchoMode(edit_.isPassword() ? QLineEdit::Password : QLineEdit::Normal);
-    setReadOnly(edit_.isReadOnly());
+    if (isReadOnly() != edit_.isReadOnly() || !lookSet_) {
+        setReadOnly(edit_.isReadOnly());
+        // Read-only boxes look it (grey, as the window's face) and Tab passes them by.
+        setFocusPolicy(edit_.isReadOnly() ? Qt::ClickFocus : Qt::StrongFocus);
+        lookSet_ = true;
+    }
+    if (!edit_.color()) {
+        QPalette p = QApplication::palette(this);
+        if (edit_.isReadOnly()) p.setColor(QPalette::Base, p.color(QPalette::Window));
+        if (palette() != p) setPalette(p);
+    }
     // Setting it again would put the cursor at the end.
     int limit = edit_.maxLength() > 0 ? edit_.maxLength() : 32767;
     if (maxLength() != limit) setMaxLength(limit);
@@ -256,10 +271,28 @@ void ComboBoxView::keyPressEvent(QKeyEvent* event) {
 DatePickerView::DatePickerView(ui::DatePicker& picker) : ControlView(picker, *this), picker_(picker) {
     setCalendarPopup(true);
     setDisplayFormat("dd.MM.yyyy");
+    // Typed digits fill the day, the month and the year in turn; the date goes to the window
+    // once typed (Enter, leaving the box), not at every digit: "1" of "15" is no date to act on.
+    setKeyboardTracking(false);
+    setLocale(QLocale());
     connect(this, &QDateEdit::dateChanged, this, [this](QDate d) {
         if (syncing_ || !d.isValid()) return;
         forward([this, d] { picker_.chooseDate(DateTime::fromYmd(d.year(), d.month(), d.day())); });
     });
+}
+
+void DatePickerView::keyPressEvent(QKeyEvent* event) {
+    // "15.12.2026" as "15122026": a section full after its digits moves on by itself, so the
+    // point typed after it must not move on once more.
+    const QString typed = event->text();
+    const bool separator = typed.size() == 1 && QStringLiteral("./,-").contains(typed.at(0));
+    if (separator && justAdvanced_) {
+        justAdvanced_ = false;
+        return event->accept();
+    }
+    const int section = currentSectionIndex();
+    QDateEdit::keyPressEvent(event);
+    justAdvanced_ = typed.size() == 1 && typed.at(0).isDigit() && currentSectionIndex() != section;
 }
 
 void DatePickerView::syncOwn() {

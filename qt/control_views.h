@@ -94,6 +94,7 @@ private:
     // What the key filter makes of typed or pasted text.
     QString filtered(const QString& typed) const;
     ui::Edit& edit_;
+    bool lookSet_ = false;
 };
 
 class CheckBoxView : public QCheckBox, public ControlView {
@@ -140,10 +141,12 @@ public:
 
 protected:
     void syncOwn() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ui::DatePicker& picker_;
     bool syncing_ = false;
+    bool justAdvanced_ = false;  // the last digit filled a section and moved to the next
 };
 
 class LookupBoxView : public QComboBox, public ControlView {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include "qt/pictures.h"
 #include "qt/user_action.h"
 #include "ui/application.h"
+#include "ui/column_widths.h"
 
 namespace velt::qt {
 
@@ -31,9 +33,9 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 FormView::FormView(ui::Form& form, QWidget* parent) : QDialog(parent), form_(form) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowIcon(appIcon());
-    setSizeGripEnabled(false);
+    setSizeGripEnabled(true);
     build();
     token_ = form_.subscribe([this] { formChanged(); });
     syncAll();
@@ -63,7 +65,14 @@ void FormView::build() {
     // A spacer adds its width to a column of items but takes no height.
     titleRoom_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addItem(titleRoom_);
-    root->setSizeConstraint(QLayout::SetFixedSize);
+    // Grids take the room a person gives the window; a window without one keeps its boxes
+    // at the top and its buttons at the bottom.
+    bool grows = false;
+    for (auto& [control, widget] : widgets_)
+        if (control->kind() == ui::ControlKind::Grid && widget->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)
+            grows = true;
+    if (!grows) column->insertStretch(std::max(0, column->count() - 2));
+    root->setSizeConstraint(QLayout::SetDefaultConstraint);
     if (form_.menu) {
         menuBar_ = new QMenuBar(this);
         root->setMenuBar(menuBar_);
@@ -216,7 +225,8 @@ void FormView::formChanged() {
             if (isVisible()) hide();
         } else if (!isVisible()) {
             place();
-            show();
+            if (maximizeWhenShown_) showMaximized();
+            else show();
         }
     }
     syncFocus();
@@ -234,14 +244,45 @@ void FormView::place() {
     for (ControlView* v : views_) v->fitContent();
     fitCaption();
     if (layout()) layout()->activate();
-    adjustSize();
-    if (!form_.centered) return;
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect area = screen->availableGeometry();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    maximizeWhenShown_ = false;
+    if (auto kept = ui::keptWindowPlace(form_)) {
+        QRect r(kept->x, kept->y, kept->width, kept->height);
+        // A place on a screen no longer there comes back onto this one.
+        if (area.isValid()) {
+            r.setSize(r.size().boundedTo(area.size()).expandedTo(minimumSizeHint()));
+            if (!area.intersects(r)) r.moveTopLeft(area.topLeft());
+        }
+        resize(r.size());
+        move(r.topLeft());
+        maximizeWhenShown_ = kept->maximized;
+        placedSize_ = size();
+        return;
+    }
+    // What the layout asks for, as far as the screen allows (adjustSize would stop at two
+    // thirds of the screen and cut a wide list's columns).
+    QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+    if (area.isValid()) wanted = wanted.boundedTo(area.size());
+    resize(wanted);
+    placedSize_ = size();
+    if (!form_.centered || !screen) return;
     QPoint at = area.center() - QPoint(width() / 2, height() / 2);
     // A dialog taller or wider than the screen keeps its title bar reachable.
     move(std::max(at.x(), area.left()), std::max(at.y(), area.top()));
+}
+
+void FormView::keepPlace() {
+    if (!attached_ || !placedSize_.isValid()) return;
+    const bool maximized = isMaximized();
+    const QRect r = maximized ? normalGeometry() : geometry();
+    if (!maximized && r.size() == placedSize_ && !ui::keptWindowPlace(form_)) return;
+    ui::keepWindowPlace(form_, {r.x(), r.y(), r.width(), r.height(), maximized});
+}
+
+void FormView::hideEvent(QHideEvent* event) {
+    keepPlace();
+    QDialog::hideEvent(event);
 }
 
 void FormView::fitCaption() {
@@ -267,7 +308,8 @@ void FormView::beginModal(QEventLoop* loop) {
     syncAll();
     if (form_.isShowing() && !form_.isHidden()) {
         place();
-        show();
+        if (maximizeWhenShown_) showMaximized();
+        else show();
         raise();
         activateWindow();
         syncFocus();

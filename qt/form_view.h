@@ -17,8 +17,8 @@ namespace velt::qt {
 class ControlView;
 
 // The dialog that renders one form: its declared layout as Qt layouts, its menu as a menu
-// bar, a fixed single border with system menu and close only. Enter, Escape and the close
-// box go to the toolkit, which decides what they do.
+// bar, a border a person may drag or maximise (grids take the room, buttons keep to their
+// edge). Enter, Escape and the close box go to the toolkit, which decides what they do.
 class FormView : public QDialog {
 public:
     explicit FormView(ui::Form& form, QWidget* parent = nullptr);
@@ -48,6 +48,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void build();
@@ -63,6 +64,8 @@ private:
     void routeKey(ui::Key key);
     void place();
     void fitCaption();
+    // Where the person left it, kept per login; nothing kept when it still stands as placed.
+    void keepPlace();
 
     ui::Form& form_;
     QSpacerItem* titleRoom_ = nullptr;  // keeps the window as wide as its caption
@@ -72,6 +75,8 @@ private:
     QMenuBar* menuBar_ = nullptr;
     std::unordered_map<const ui::Control*, QWidget*> widgets_;
     std::vector<ControlView*> views_;
+    QSize placedSize_;  // the size it was opened at: another is the person's
+    bool maximizeWhenShown_ = false;
 };
 
 } // namespace velt::qt

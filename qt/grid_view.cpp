@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -30,7 +31,7 @@ QRect screenArea(const QWidget& widget) {
 
 // One column takes at most this share of the screen's width; a list at most this share.
 constexpr double kColumnShare = 0.5;
-constexpr double kListShare = 0.9;
+constexpr double kListShare = 0.96;
 constexpr int kRowsShown = 20;
 
 } // namespace
@@ -46,6 +47,8 @@ GridView::GridView(ui::Grid& grid)
     setWordWrap(false);
     setSortingEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The window's extra room goes to its lists.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // One fixed row height: the view never measures rows, whatever their number.
     QHeaderView* rows = verticalHeader();
     rows->hide();
@@ -60,8 +63,10 @@ GridView::GridView(ui::Grid& grid)
     keepTimer_->setSingleShot(true);
     keepTimer_->setInterval(500);
     connect(keepTimer_, &QTimer::timeout, this, [this] { keepDraggedWidths(); });
-    connect(titles, &QHeaderView::sectionResized, this,
-            [this](int section, int, int width) { sectionDragged(section, width); });
+    connect(titles, &QHeaderView::sectionResized, this, [this](int section, int, int width) {
+        sectionDragged(section, width);
+        if (isAttached() && (grid_.frozenColumns > 0 || grid_.totalsRowAtBottom)) arrangeOverlays();
+    });
     // Qt lays the sections out anew on a reset: that is not the person's doing.
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { sizing_ = true; });
 
@@ -69,7 +74,8 @@ GridView::GridView(ui::Grid& grid)
             [this](const QModelIndex& current) { userMovedCurrent(current); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { userChangedSelection(); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) forward([this] { grid_.dblClick(); });
+        // On a tick that is its own button both clicks have acted already.
+        if (index.isValid() && !isTickButton(index.column())) forward([this] { grid_.dblClick(); });
     });
     connect(titles, &QHeaderView::sectionClicked, this, [this](int section) {
         int column = model_->gridColumn(section);
@@ -83,11 +89,13 @@ GridView::GridView(ui::Grid& grid)
         else measureColumns(Measure::Titles);
         applyColumnWidths();
         followToolkit();
+        if (grid_.frozenColumns > 0 || grid_.totalsRowAtBottom) arrangeOverlays();
     });
     // Building the view reads no rows; placing its window measures them.
     measureColumns(Measure::Titles);
     applyColumnWidths();
     addExportCommand();
+    built_ = true;
 }
 
 void GridView::addExportCommand() {
@@ -107,6 +115,11 @@ void GridView::detach() {
 bool GridView::hasCellButton(int viewColumn) const {
     int c = model_->gridColumn(viewColumn);
     return c >= 0 && c < int(grid_.columns.size()) && grid_.columns[c].cellButton;
+}
+
+bool GridView::isTickButton(int viewColumn) const {
+    int c = model_->gridColumn(viewColumn);
+    return hasCellButton(viewColumn) && grid_.isTickColumn(c);
 }
 
 void GridView::clickCellButton(int viewColumn) {
@@ -214,7 +227,7 @@ int GridView::contentWidth(int gridColumn, bool rows) const {
         for (int r = 0; r < measured; ++r)
             w = std::max(w, cells.horizontalAdvance(QString::fromStdString(grid_.displayText(r, gridColumn))) + padding);
     }
-    if (column.cellButton) w += CellButtonDelegate::buttonRect(QRect(0, 0, w, verticalHeader()->defaultSectionSize())).width();
+    if (column.cellButton && !grid_.isTickColumn(gridColumn)) w += CellButtonDelegate::buttonRect(QRect(0, 0, w, verticalHeader()->defaultSectionSize())).width();
     return std::min(w, int(screenArea(*this).width() * kColumnShare));
 }
 
@@ -299,7 +312,134 @@ QSize GridView::sizeHint() const {
     return fitted_.isValid() ? fitted_ : fittedSize();
 }
 
-QSize GridView::minimumSizeHint() const { return sizeHint(); }
+// A person may make the window smaller than the list: the grid scrolls.
+QSize GridView::minimumSizeHint() const {
+    QSize fitted = sizeHint();
+    return {std::min(fitted.width(), 240), std::min(fitted.height(), 120)};
+}
+
+// ---- frozen columns and the totals row ----
+
+QTableView* GridView::makeOverlay() {
+    auto* v = new QTableView(this);
+    v->setModel(model_);
+    v->setSelectionModel(selectionModel());
+    v->setItemDelegate(itemDelegate());
+    v->setFocusPolicy(Qt::NoFocus);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(selectionMode());
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setWordWrap(false);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->verticalHeader()->hide();
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    v->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->setContextMenuPolicy(Qt::ActionsContextMenu);
+    v->addAction(exportCommand_);
+    v->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    connect(v, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) forward([this] { grid_.dblClick(); });
+    });
+    connect(v->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        int column = model_->gridColumn(section);
+        if (column >= 0) forward([this, column] { grid_.clickTitle(column); });
+    });
+    return v;
+}
+
+int GridView::frozenWidth() const {
+    int w = 0;
+    const int n = std::min(isAttached() ? grid_.frozenColumns : 0, model_->columnCount());
+    for (int i = 0; i < n; ++i) w += columnWidth(i);
+    return w;
+}
+
+void GridView::arrangeOverlays() {
+    if (!isAttached() || !built_) return;
+    const int columns = model_->columnCount(), rows = model_->rowCount();
+    const int frozen = std::min(grid_.frozenColumns, columns);
+    const bool totals = grid_.totalsRowAtBottom && rows > 1;
+    // The naming columns over the left of the list, scrolling up and down with it.
+    if (frozen > 0 && !frozen_) {
+        frozen_ = makeOverlay();
+        connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(), &QAbstractSlider::setValue);
+    }
+    if (frozen_) {
+        frozen_->setVisible(frozen > 0);
+        for (int r = 0; r < rows; ++r) frozen_->setRowHidden(r, totals && r == rows - 1);
+        for (int i = 0; i < columns; ++i) {
+            frozen_->setColumnHidden(i, i >= frozen);
+            if (i < frozen) frozen_->setColumnWidth(i, columnWidth(i));
+        }
+        frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+        frozen_->setGeometry(frameWidth(), frameWidth(), frozenWidth(),
+                             viewport()->height() + horizontalHeader()->height());
+        frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+        frozen_->raise();
+    }
+    // The totals row below the rows, always in view; the list itself stops above it.
+    if (totals && !totals_) {
+        totals_ = makeOverlay();
+        totals_->horizontalHeader()->hide();
+        connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, totals_->horizontalScrollBar(), &QAbstractSlider::setValue);
+    }
+    if (totals_) {
+        totals_->setVisible(totals);
+        for (int i = 0; i < columns; ++i) totals_->setColumnWidth(i, columnWidth(i));
+        for (int r = 0; r < rows; ++r) totals_->setRowHidden(r, totals && r != rows - 1);
+        for (int r = 0; r < rows; ++r) setRowHidden(r, totals && r == rows - 1);
+        const int h = verticalHeader()->defaultSectionSize() + 1;
+        const QRect rowsArea = viewport()->geometry();
+        totals_->setGeometry(rowsArea.left(), rowsArea.bottom() + 1, rowsArea.width(), h);
+        totals_->horizontalScrollBar()->setRange(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum());
+        totals_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+        totals_->raise();
+    }
+    if (frozen_) frozen_->raise();
+}
+
+void GridView::updateGeometries() {
+    QTableView::updateGeometries();
+    // Room under the rows for the totals row, beside the titles' room the table keeps on top.
+    const bool totals = isAttached() && totals_ && totals_->isVisible();
+    QMargins margins = viewportMargins();
+    const int bottom = totals ? verticalHeader()->defaultSectionSize() + 1 : 0;
+    if (margins.bottom() != bottom) {
+        margins.setBottom(bottom);
+        setViewportMargins(margins);
+    }
+    if (isAttached() && (grid_.frozenColumns > 0 || grid_.totalsRowAtBottom)) arrangeOverlays();
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (isAttached() && (grid_.frozenColumns > 0 || grid_.totalsRowAtBottom)) arrangeOverlays();
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    QModelIndex current = QTableView::moveCursor(action, modifiers);
+    // A cell moved to under the frozen columns comes out from under them.
+    if (frozen_ && frozen_->isVisible() && action == MoveLeft && current.column() >= grid_.frozenColumns &&
+        visualRect(current).topLeft().x() < frozenWidth()) {
+        const int shift = visualRect(current).topLeft().x() - frozenWidth();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift);
+    }
+    return current;
+}
+
+void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // Columns under the frozen ones need not scroll into view: they are shown there.
+    if (frozen_ && frozen_->isVisible() && index.column() < grid_.frozenColumns) {
+        QTableView::scrollTo(model_->index(index.row(), std::min(grid_.frozenColumns, model_->columnCount() - 1)), hint);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+}
 
 // ---- CellButtonDelegate ----
 
@@ -311,7 +451,9 @@ QRect CellButtonDelegate::buttonRect(const QRect& cell) {
 }
 
 void CellButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (!view_.hasCellButton(index.column())) return QStyledItemDelegate::paint(painter, option, index);
+    // A tick that is its own button: the tick is drawn, a click anywhere on it acts.
+    if (!view_.hasCellButton(index.column()) || view_.isTickButton(index.column()))
+        return QStyledItemDelegate::paint(painter, option, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     // The cell's background across the whole cell, its text left of the button.
@@ -336,7 +478,9 @@ bool CellButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const Q
                                      const QModelIndex& index) {
     if (event->type() != QEvent::MouseButtonRelease || !view_.hasCellButton(index.column())) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || !buttonRect(option.rect).contains(mouse->position().toPoint())) return false;
+    if (mouse->button() != Qt::LeftButton) return false;
+    if (!view_.isTickButton(index.column()) && !buttonRect(option.rect).contains(mouse->position().toPoint()))
+        return false;
     view_.clickCellButton(index.column());
     return true;
 }

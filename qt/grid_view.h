@@ -23,6 +23,8 @@ public:
 
     ui::Grid& grid() const { return grid_; }
     GridModel& gridModel() const { return *model_; }
+    // A tick column with a cell button: the tick is the button.
+    bool isTickButton(int viewColumn) const;
     bool hasCellButton(int viewColumn) const;
     void clickCellButton(int viewColumn);
     void detach() override;
@@ -39,10 +41,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The view that keeps the naming columns in view (nullptr without such columns) and the
+    // one that keeps the totals row at the bottom (nullptr without one).
+    QTableView* frozenView() const { return frozen_; }
+    QTableView* totalsView() const { return totals_; }
+
 protected:
     void syncOwn() override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     void followToolkit();
@@ -56,6 +67,10 @@ private:
     void sectionDragged(int viewColumn, int width);
     void userMovedCurrent(const QModelIndex& current);
     void userChangedSelection();
+    // The overlays of frozen columns and the totals row follow the grid's columns and rows.
+    void arrangeOverlays();
+    QTableView* makeOverlay();
+    int frozenWidth() const;
 
     ui::Grid& grid_;
     GridModel* model_;
@@ -68,6 +83,9 @@ private:
     std::map<std::string, int> unwritten_;  // dragged since the last write
     QTimer* keepTimer_;
     QSize fitted_;
+    QTableView* frozen_ = nullptr;
+    QTableView* totals_ = nullptr;
+    bool built_ = false;  // the constructor is through: overlays may be made
 };
 
 // Paints an ellipsis button at the right of cells of columns with a cell button and

@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <stdexcept>
+#include <memory>
 #include <vector>
 
 #include "ui/printout.h"
@@ -92,16 +93,17 @@ public:
 
     int pageCount() const { return int(pages_.size()); }
 
-    void paint(QPainter& painter, QPagedPaintDevice& device) {
+    // Pages numbered from `before` + 1 of `total`; a section after another starts a new page.
+    void paint(QPainter& painter, QPagedPaintDevice& device, int before, int total) {
         for (size_t i = 0; i < pages_.size(); ++i) {
-            if (i > 0) device.newPage();
+            if (i > 0 || before > 0) device.newPage();
             const Page& page = pages_[i];
             if (page.intro) paintIntro(painter);
             if (page.band >= 0) paintTable(painter, page);
             if (page.footer) paintFooter(painter, page.footerTop);
             painter.setFont(pageNo_);
             painter.setPen(Qt::black);
-            QString number = QStringLiteral("Стр. %1 из %2").arg(i + 1).arg(pages_.size());
+            QString number = QStringLiteral("Стр. %1 из %2").arg(before + int(i) + 1).arg(total);
             painter.drawText(QRectF(0, height_ - pageNoFm_.height(), width_, pageNoFm_.height()),
                              Qt::AlignRight | Qt::AlignVCenter, number);
         }
@@ -334,13 +336,35 @@ void setUpPage(QPagedPaintDevice& device, const ui::Printout& printout) {
                                      QPageLayout::Millimeter));
 }
 
+namespace {
+
+// The document, then each further table of it from a page of its own, the pages numbered
+// through. Returns the number of pages.
+int paintParts(QPainter& painter, QPagedPaintDevice& device, const ui::Printout& printout) {
+    std::vector<const ui::Printout*> parts{&printout};
+    for (const ui::Printout& section : printout.sections) parts.push_back(&section);
+    std::vector<std::unique_ptr<Layout>> layouts;
+    int total = 0;
+    for (const ui::Printout* part : parts) {
+        layouts.push_back(std::make_unique<Layout>(device, *part));
+        total += layouts.back()->pageCount();
+    }
+    int before = 0;
+    for (auto& layout : layouts) {
+        layout->paint(painter, device, before, total);
+        before += layout->pageCount();
+    }
+    return total;
+}
+
+} // namespace
+
 int paintPrintout(QPagedPaintDevice& device, const ui::Printout& printout) {
     QPainter painter;
     if (!painter.begin(&device)) throw std::runtime_error("the printer cannot be written to");
-    Layout layout(device, printout);
-    layout.paint(painter, device);
+    int pages = paintParts(painter, device, printout);
     painter.end();
-    return layout.pageCount();
+    return pages;
 }
 
 int writePdfFile(const ui::Printout& printout, const QString& path) {
@@ -350,10 +374,9 @@ int writePdfFile(const ui::Printout& printout, const QString& path) {
     setUpPage(writer, printout);
     QPainter painter;
     if (!painter.begin(&writer)) throw std::runtime_error("cannot write the file " + path.toStdString());
-    Layout layout(writer, printout);
-    layout.paint(painter, writer);
+    int pages = paintParts(painter, writer, printout);
     if (!painter.end()) throw std::runtime_error("cannot write the file " + path.toStdString());
-    return layout.pageCount();
+    return pages;
 }
 
 } // namespace velt::qt

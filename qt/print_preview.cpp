@@ -2,7 +2,11 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QToolBar>
+#include <algorithm>
 #include <stdexcept>
 
 #include "qt/messages.h"
@@ -25,6 +29,15 @@ PrintPreview::PrintPreview(ui::Printout printout, QWidget* parent)
             showMessage(e.what(), "Ошибка", ui::Icon::Stop, ui::Buttons::Ok, this);
         }
     });
+    // Readable at once: a tall window, the page as wide as the window.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const int height = std::max(area.height() * 3 / 4, std::min(area.height(), area.height() * 9 / 10));
+        const int width = std::min(area.width(), std::max(height * 3 / 4, 800));
+        resize(width, height);
+        move(area.center() - QPoint(width / 2, height / 2));
+    }
+    if (auto* pages = findChild<QPrintPreviewWidget*>()) pages->setZoomMode(QPrintPreviewWidget::FitToWidth);
     savePdf_ = new QAction(QStringLiteral("Сохранить в PDF…"), this);
     savePdf_->setObjectName(QStringLiteral("savePdf"));
     connect(savePdf_, &QAction::triggered, this, [this] { askAndSavePdf(); });

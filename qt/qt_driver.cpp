@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "qt/form_view.h"
+#include "qt/language.h"
 #include "qt/messages.h"
 #include "qt/print_preview.h"
 #include "qt/styles.h"
@@ -29,7 +30,7 @@ bool isRegistered(const ui::Timer* timer) {
 }
 } // namespace
 
-QtDriver::QtDriver(QObject* parent) : QObject(parent) {}
+QtDriver::QtDriver(QObject* parent) : QObject(parent) { speakRussian(); }
 
 QtDriver::~QtDriver() {
     releaseViews();

@@ -10,6 +10,7 @@
 #include "supply/purchase_requests.h"
 #include "ui/application.h"
 #include "ui/directory_list.h"
+#include "ui/list_search.h"
 
 namespace velt {
 
@@ -52,7 +53,7 @@ void TForm34::FormActivate() {
         defaultButton = &Button1;
     }
     // The rows follow the box, whatever was left on the shared dataset.
-    ui::applySearch(dm().jur_person, "s_caption", Edit1.text(), false);
+    ui::applyListSearch(dm().jur_person, DBGrid1, "s_caption", Edit1.text(), false);
     if (Edit1.isVisible()) Edit1.setFocus();
 }
 

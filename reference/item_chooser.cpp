@@ -22,7 +22,9 @@ TForm303::TForm303()
         {"Ед. изм.", "s_identification"},
         {"Длина", "width"},
         {"Толщина", "thick"},
-        {"Масса", "massa"},
+        // As the item list names them: the mass of a unit, and the material one unit consumes.
+        {"Масса", "massa_kg"},
+        {"Расх. МТР", "massa"},
         {"Краска", "s_ral"},
         {"Расх. кр.", "ral_cons"},
         {"Тип ТМЦ", "s_type"},

@@ -7,6 +7,7 @@
 #include "reference/row_uses.h"
 #include "ui/application.h"
 #include "ui/directory_list.h"
+#include "ui/list_search.h"
 
 namespace velt {
 
@@ -36,7 +37,7 @@ TForm28::TForm28() : Form("TForm28", "Номенклатура") {
 
 void TForm28::FormActivate() {
     // The rows follow the box, whatever was left on the shared dataset.
-    ui::applySearch(dm().nomenclature, "s_caption", Edit1.text(), false);
+    ui::applyListSearch(dm().nomenclature, DBGridEh1, "s_caption", Edit1.text(), false);
     if (Edit1.isVisible()) Edit1.setFocus();
 }
 

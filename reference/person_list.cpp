@@ -11,6 +11,7 @@
 #include "supply/purchase_request_editor.h"
 #include "ui/application.h"
 #include "ui/directory_list.h"
+#include "ui/list_search.h"
 
 namespace velt {
 
@@ -59,7 +60,7 @@ void TForm5::FormActivate() {
         defaultButton = &Button1;
     }
     // The rows follow the box, whatever was left on the shared dataset.
-    ui::applySearch(dm().workers, "s_caption", Edit1.text(), false);
+    ui::applyListSearch(dm().workers, DBGrid1, "s_caption", Edit1.text(), false);
     if (Edit1.isVisible()) Edit1.setFocus();
 }
 

@@ -159,6 +159,17 @@ bool TForm73::printout(ui::Printout& out) const {
     out.heading = {"Подразделение: " + LCB_department.text(), "Работник: " + LCB_person.text()};
     ui::addGridRows(out, DBGridEh1, "total");
     out.orientation = ui::Printout::Orientation::Portrait;
+    // The products of the worker chosen in the first table, as the second grid shows them.
+    if (svod_items.isActive()) {
+        ui::Printout items;
+        const bool everyone = svod.isEmpty() || svod.field("total").asInteger() == 1;
+        items.title = "Изделия за период с " + DateTimePicker1.date().toDateText() + " по " +
+                      DateTimePicker2.date().toDateText();
+        items.heading = {"Работник: " + (everyone ? std::string("Все") : trimmed(svod.field("fio").asString()))};
+        ui::addGridRows(items, DBGridEh2, "total");
+        items.orientation = out.orientation;
+        out.sections.push_back(std::move(items));
+    }
     return true;
 }
 

@@ -63,6 +63,9 @@ TForm72::TForm72()
     LCB_department.setWidth(28);
     DBGridEh1.setDataset(&h_tabel);
     DBGridEh1.titlesCentered = true;
+    // The worker and his shift stay in view while the days scroll; "Итого" stays at the bottom.
+    DBGridEh1.frozenColumns = 2;
+    DBGridEh1.totalsRowAtBottom = true;
     layout = ui::column({ui::row({Label1, ComboBox1, Label2, ComboBox2, Label3, LCB_department, Button1,
                                   ui::stretch()}),
                          DBGridEh1, ui::row({Button2, ui::stretch(), Button3})});

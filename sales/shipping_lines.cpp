@@ -81,6 +81,12 @@ void TForm69::FormActivate() {
     Button1.setEnabled(sales);
     Button2.setEnabled(sales);
     Button3.setEnabled(Tag == 50);
+    // Only the warehouse ticks rows: elsewhere the tick shows no button to press.
+    if (DBGridEh1.columns[kPickColumn].cellButton != (Tag == 50)) {
+        auto columns = DBGridEh1.columns;
+        columns[kPickColumn].cellButton = Tag == 50;
+        DBGridEh1.setColumns(std::move(columns));
+    }
 }
 
 void TForm69::Button1Click() {

@@ -40,7 +40,7 @@ TForm45::TForm45() : Form("TForm45", "Производство (45)") {
                         {"Брак", "brak"},
                         {"Итого (р.)", "summa"},
                         {"Премия (%)", "prize", ui::Align::Left, false, false, false},
-                        {"OK", "ok", ui::Align::Center},
+                        {"OK", "ok", ui::Align::Center, true},
                         {"Заведен", "vvod", ui::Align::Center},
                         {"№ ЗВП", "id_doc"}});
     DBGrid2.titlesBold = true;

@@ -7,6 +7,7 @@
 
 #include "app/forms.h"
 #include "data/sql_compose.h"
+#include "data/sql_numbers.h"
 #include "reference/person_list.h"
 #include "shopfloor/shift_actions.h"
 #include "shopfloor/shift_journal.h"
@@ -18,9 +19,9 @@ namespace velt {
 
 namespace {
 
-std::string lines(std::initializer_list<const char*> parts) {
+std::string lines(std::initializer_list<std::string> parts) {
     std::string out;
-    for (const char* p : parts) {
+    for (const std::string& p : parts) {
         if (!out.empty()) out += '\n';
         out += p;
     }
@@ -60,7 +61,7 @@ TForm11::TForm11()
       app_spec(dm().ADO_DB, "app_spec",
                lines({"SELECT sum(as1.cnt-as1.done) as cnt_done, sum(as1.cnt) as sum_all, sum(as1.done) as done, id_ii, "
                       "ii.marka as ii_s_caption, m.s_identification as msm_s_caption,",
-                      "format('%s - %s %s'::text, ii.marka, sum(as1.cnt-as1.done)::numeric(10,2), m.s_identification) "
+                      "format('%s - %s %s'::text, ii.marka, " + SqlShownNumber("sum(as1.cnt-as1.done)") + ", m.s_identification) "
                       "AS s_full_caption",
                       "FROM mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  where id_ii = "
                       "ii.id and m.id = ii.id_msm and as1.state=2",
@@ -69,7 +70,7 @@ TForm11::TForm11()
           dm().ADO_DB, "app_doc_by_gds",
           lines({"SELECT as1.id_app_doc, as1.id as id_app_spec, (as1.cnt-as1.done) as cnt_done, (as1.cnt) as sum_all, "
                  "(as1.done) as done, id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption,",
-                 "format('%s - %s %s, ЗВП №%s от %s'::text, ii.marka, (as1.cnt-as1.done)::numeric(10,2), "
+                 "format('%s - %s %s, ЗВП №%s от %s'::text, ii.marka, " + SqlShownNumber("as1.cnt-as1.done") + ", "
                  "m.s_identification, ad.id, to_char(ad.d_date, 'dd.mm.yyyy')) AS s_full_caption, as1.id_ral",
                  "from mnf_app.app_doc ad, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  "
                  "where id_ii = ii.id and m.id = ii.id_msm and as1.state=2 and  ad.id=as1.id_app_doc  and "
@@ -78,7 +79,7 @@ TForm11::TForm11()
           dm().ADO_DB, "v_mnf_requisition",
           lines({"SELECT  as1.id_app_doc, as1.id as id_app_spec, (as1.cnt-as1.done) as cnt_done, (as1.cnt) as sum_all, "
                  "(as1.done) as done, id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption,",
-                 "format('%s - %s %s'::text, ii.marka, (s.kol_vo)::text, m.s_identification) AS s_full_caption, "
+                 "format('%s - %s %s'::text, ii.marka, " + SqlShownNumber("s.kol_vo") + ", m.s_identification) AS s_full_caption, "
                  "as1.cnt-as1.done+s.kol_vo as f_qty_need",
                  "from mnf_app.app_doc ad, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m, "
                  "accounts_dep.smena s ",

@@ -154,6 +154,12 @@ void Application::showError(const std::string& text) {
 
 void Application::showModal(Form& form) {
     if (terminated_ || form.showing_) return;
+    // A chooser opened by the "..." of a read-only box: once it has filled the box, typing
+    // goes on in the next one.
+    Form* caller = stack_.empty() ? nullptr : stack_.back();
+    Control* chooser = caller ? caller->focused() : nullptr;
+    const Control* filled = caller ? caller->boxOfChooser(chooser) : nullptr;
+    const std::string before = filled ? filled->shownText() : std::string();
     suspend();
     stack_.push_back(&form);
     form.showing_ = true;
@@ -180,6 +186,8 @@ void Application::showModal(Form& form) {
     }
     leave();
     resume();
+    if (filled && caller->showing_ && caller->focused() == chooser && filled->shownText() != before)
+        if (Control* next = caller->boxAfter(chooser)) caller->setFocused(next);
 }
 
 void Application::closeForm(Form& form) {

@@ -1,9 +1,11 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 
 namespace velt::ui {
 
+class Form;
 class Grid;
 
 // Column widths a person set by dragging a column's edge, kept per login user, window, grid
@@ -15,5 +17,14 @@ std::map<std::string, int> keptColumnWidths(const Grid& grid);
 // Keeps these widths, leaving every other line of the file as it is (another user's, another
 // window's, another client's of the same user).
 void keepColumnWidths(const Grid& grid, const std::map<std::string, int>& widths);
+
+// Where a person last left a window and how large, kept in the same file per login user and
+// window: the window opens there again.
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool maximized = false;
+};
+std::optional<WindowPlace> keptWindowPlace(const Form& form);
+void keepWindowPlace(const Form& form, const WindowPlace& place);
 
 } // namespace velt::ui

@@ -132,6 +132,8 @@ Button::Button(Form& form, std::string name, std::string caption) : Control(form
 
 void Button::click() {
     userAction("click", [this] {
+        // A click puts the focus on a chooser's "...", so that typing goes on after its box.
+        if (form().focused() != this && form().boxOfChooser(this)) form().setFocused(this);
         if (onClick) onClick();
     });
 }

@@ -1,5 +1,7 @@
 #include "ui/directory_list.h"
 
+#include "ui/list_search.h"
+
 namespace velt::ui {
 
 std::string searchFilter(const std::string& field, const std::string& typed, bool contains) {
@@ -51,7 +53,7 @@ void setUpDirectoryList(Form& form, const DirectoryListParts& p) {
         std::string field = p.searchField;
         bool contains = p.contains;
         search->onChange = [grid, search, field, contains] {
-            if (grid->dataset()) applySearch(*grid->dataset(), field, search->text(), contains);
+            if (grid->dataset()) applyListSearch(*grid->dataset(), *grid, field, search->text(), contains);
         };
         search->onKeyDown = [grid](Key& key) {
             Dataset* d = grid->dataset();

@@ -128,22 +128,70 @@ bool isInput(const Control& c) {
 
 } // namespace
 
-Control* Form::firstBox() const {
+namespace {
+
+std::vector<Control*> readingOrder(const Layout& layout, const std::vector<std::unique_ptr<Control>>& controls) {
     std::vector<Control*> order;
     inOrder(layout, order);
     if (order.empty())
-        for (auto& c : controls_) order.push_back(c.get());
-    for (Control* c : order) {
+        for (auto& c : controls) order.push_back(c.get());
+    return order;
+}
+
+bool isReadOnlyEdit(const Control& c) {
+    return c.kind() == ControlKind::Edit && static_cast<const Edit&>(c).isReadOnly();
+}
+
+// The "..." button right after a read-only box: the box is filled by the chooser it opens.
+bool isChooserButton(const std::vector<Control*>& order, size_t at) {
+    return at > 0 && order[at]->kind() == ControlKind::Button && order[at]->caption() == "..." &&
+           isReadOnlyEdit(*order[at - 1]);
+}
+
+// Where a person types or chooses: a writable box, a list, a date, a drop-down, a chooser button.
+bool takesInput(const std::vector<Control*>& order, size_t at) {
+    const Control& c = *order[at];
+    if (!c.isUsable()) return false;
+    if (isChooserButton(order, at)) return true;
+    return isInput(c) && !isReadOnlyEdit(c);
+}
+
+} // namespace
+
+Control* Form::firstBox() const {
+    const std::vector<Control*> order = readingOrder(layout, controls_);
+    bool hasGrid = false;
+    for (Control* c : order) hasGrid = hasGrid || (c->kind() == ControlKind::Grid && c->isUsable());
+    for (size_t i = 0; i < order.size(); ++i) {
+        Control* c = order[i];
         if (!c->isUsable()) continue;
         if (c->kind() == ControlKind::Grid) return c;
-        if (c->kind() == ControlKind::Edit && !static_cast<const Edit*>(c)->isReadOnly()) return c;
+        if (c->kind() == ControlKind::Edit && !isReadOnlyEdit(*c)) return c;
+        // An editor starts on its first box to fill, whatever kind; a list on its grid.
+        if (!hasGrid && takesInput(order, i) && c->kind() != ControlKind::CheckBox &&
+            c->kind() != ControlKind::RadioButton)
+            return c;
     }
     // A read-only box takes no typing: the first control that does (a date, a lookup).
-    for (Control* c : order)
-        if (c->isUsable() && isInput(*c) &&
-            !(c->kind() == ControlKind::Edit && static_cast<const Edit*>(c)->isReadOnly()))
-            return c;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (takesInput(order, i) && order[i]->kind() != ControlKind::Button) return order[i];
     return nullptr;
+}
+
+Control* Form::boxAfter(const Control* control) const {
+    const std::vector<Control*> order = readingOrder(layout, controls_);
+    auto at = std::find(order.begin(), order.end(), control);
+    if (at == order.end()) return nullptr;
+    for (size_t i = size_t(at - order.begin()) + 1; i < order.size(); ++i)
+        if (takesInput(order, i)) return order[i];
+    return nullptr;
+}
+
+const Control* Form::boxOfChooser(const Control* button) const {
+    const std::vector<Control*> order = readingOrder(layout, controls_);
+    auto at = std::find(order.begin(), order.end(), button);
+    if (at == order.end() || !isChooserButton(order, size_t(at - order.begin()))) return nullptr;
+    return *(at - 1);
 }
 
 void Form::setFocused(Control* control) {

@@ -68,9 +68,15 @@ public:
     // From the window's code; a window that does so while it opens keeps that focus.
     void setFocused(Control* control);
     // Where typing starts in a window that has just opened: the first usable, writable edit
-    // box in layout order, or the first grid when one comes before any such box (a list);
-    // failing both, the first usable input control. Nothing when there is none.
+    // box in layout order, or the first grid when one comes before any such box (a list); in
+    // a window without a grid the first box to fill of any kind (a lookup, a date, the "..."
+    // of a box filled by a chooser); failing all, the first usable input control.
     Control* firstBox() const;
+    // The next control after `control` in layout order that takes input (a writable box, a
+    // list, a date, a drop-down, or the "..." button that fills a read-only box).
+    Control* boxAfter(const Control* control) const;
+    // The read-only box a "..." button fills through its chooser; nullptr for other controls.
+    const Control* boxOfChooser(const Control* button) const;
     // The focus moves where a person put it: the control that loses it runs its onExit first,
     // through the dispatch point (not when the focus goes to the cancel button). False when
     // that handler failed; the focus then stays, and views are told so they put it back.

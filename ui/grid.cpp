@@ -7,6 +7,7 @@
 #include "data/values.h"
 #include "ui/application.h"
 #include "ui/form.h"
+#include "ui/number_format.h"
 #include "ui/spreadsheet.h"
 
 namespace velt::ui {
@@ -107,7 +108,9 @@ std::string Grid::displayText(int row, int column) const {
         return cellText(row, column);
     int c = dataset_->fieldIndex(columns[column].field);
     if (c < 0 || dataset_->isNullAt(row, c)) return {};
-    if (int scale = dataset_->fieldScale(c); scale > 0) return formatScaledNumber(dataset_->rawAt(row, c), scale);
+    // Money with two decimals; other numbers (quantities, weights) with the digits they have.
+    if (int decimals = shownDecimals(*this, column); decimals >= 0) return roundedDecimal(dataset_->rawAt(row, c), decimals);
+    if (dataset_->fieldScale(c) > 0) return ownDigits(dataset_->rawAt(row, c));
     return dataset_->textAt(row, c);
 }
 
@@ -137,7 +140,9 @@ bool Grid::cellChecked(int row, int column) const {
     int c = dataset_->fieldIndex(columns[column].field);
     if (c < 0 || dataset_->isNullAt(row, c)) return false;
     auto raw = dataset_->rawAt(row, c);
-    return raw == "t" || raw == "true" || (!raw.empty() && raw != "0" && raw != "f" && raw != "false");
+    // Text flags of older tables ("ok"/"no") tick as booleans do.
+    return raw == "t" || raw == "true" ||
+           (!raw.empty() && raw != "0" && raw != "f" && raw != "false" && raw != "no");
 }
 
 std::optional<Color> Grid::rowBackground(int row) const {
@@ -199,7 +204,7 @@ std::string Grid::printout() const {
         for (int i = 0; i < int(columns.size()); ++i) {
             if (!columns[i].visible) continue;
             if (!first) out += '\t';
-            out += cellText(r, i);
+            out += displayText(r, i);
             first = false;
         }
         out += '\n';
@@ -256,6 +261,20 @@ void Grid::clickCellButton(int column) {
     });
 }
 
+namespace {
+
+// What an exported table covers: the title and heading of its window's printout; a list that
+// prints nothing, or prints no parameters, has none.
+std::vector<std::string> exportHeading(const Form& form) {
+    Printout paper;
+    if (!form.printout(paper) || paper.heading.empty()) return {};
+    std::vector<std::string> out{paper.title};
+    out.insert(out.end(), paper.heading.begin(), paper.heading.end());
+    return out;
+}
+
+} // namespace
+
 void Grid::exportToSpreadsheet() {
     userAction("export", [this] {
         auto& app = Application::instance();
@@ -264,7 +283,7 @@ void Grid::exportToSpreadsheet() {
         if (path.empty()) return;
         app.setBusy(true);
         try {
-            exportGrid(*this, path, form().caption());
+            exportGrid(*this, path, form().caption(), exportHeading(form()));
         } catch (...) {
             app.setBusy(false);
             throw;

@@ -49,6 +49,10 @@ public:
     bool titlesCentered = false;
     bool multiSelect = false;
     bool readOnly = true;
+    // The first visible columns that name a row stay in view while the rest scroll sideways.
+    int frozenColumns = 0;
+    // The last row holds the totals: it stays at the bottom of the list while the rows scroll.
+    bool totalsRowAtBottom = false;
 
     std::function<void()> onDblClick;
     std::function<void(int column)> onTitleClick;
@@ -81,7 +85,7 @@ public:
     void setSelectedRows(std::vector<int> rows);
     int columnByTitle(const std::string& title) const;
     int columnByField(const std::string& field) const;
-    // Titles, then each row, tab-separated, as shown (visible columns).
+    // Titles, then each row, tab-separated, as the screen shows them (visible columns).
     std::string printout() const;
 
     // Changes of the bound dataset with their kind, before the grid's own notification; a

@@ -28,6 +28,9 @@ struct Printout {
     Orientation orientation = Orientation::Portrait;
     // Shrinks the table to the page width rather than breaking it across pages.
     bool fitToWidth = true;
+    // Further tables of the same document, each with its own title and heading, printed after
+    // this one's footer (a report's second table).
+    std::vector<Printout> sections;
 };
 
 } // namespace velt::ui

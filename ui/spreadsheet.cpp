@@ -15,6 +15,7 @@
 
 #include "data/values.h"
 #include "ui/grid.h"
+#include "ui/number_format.h"
 
 namespace velt::ui {
 
@@ -146,9 +147,9 @@ public:
         format_set_num_format(dateTime_, "dd.mm.yyyy hh:mm:ss");
     }
 
-    void title(int column, const std::string& text) {
+    void title(lxw_row_t row, int column, const std::string& text) {
         text_.assign(utf8Prefix(text, kMaxCellChars));
-        book_.check(worksheet_write_string(sheet_, 0, lxw_col_t(column), text_.c_str(), title_));
+        book_.check(worksheet_write_string(sheet_, row, lxw_col_t(column), text_.c_str(), title_));
     }
 
     // Returns the width of the text shown.
@@ -202,7 +203,8 @@ private:
 
 } // namespace
 
-void exportGrid(const Grid& grid, const std::string& path, const std::string& sheetName) {
+void exportGrid(const Grid& grid, const std::string& path, const std::string& sheetName,
+                const std::vector<std::string>& heading) {
     const Dataset* ds = grid.dataset() && grid.dataset()->isActive() ? grid.dataset() : nullptr;
     const int rows = ds ? grid.rowCount() : 0;
     if (rows >= kMaxRows)
@@ -212,21 +214,26 @@ void exportGrid(const Grid& grid, const std::string& path, const std::string& sh
     std::vector<SheetColumn> columns;
     for (int i = 0; i < int(grid.columns.size()); ++i) {
         const GridColumn& c = grid.columns[i];
-        if (!c.visible) continue;
+        // A column that holds only its cell buttons has nothing to export.
+        if (!c.visible || (c.cellButton && c.field.empty())) continue;
         int field = ds ? ds->fieldIndex(c.field) : -1;
-        columns.push_back({i, field, field >= 0 ? ds->fieldKind(field) : FieldKind::Text, c.checkBox, c.decimals,
-                           utf8Length(c.title) + 1});
+        columns.push_back({i, field, field >= 0 ? ds->fieldKind(field) : FieldKind::Text,
+                           c.checkBox || grid.isTickColumn(i), shownDecimals(grid, i), utf8Length(c.title) + 1});
     }
 
     Book book(path);
     lxw_worksheet* sheet = workbook_add_worksheet(book.get(), sheetNameFor(sheetName).c_str());
     if (!sheet) book.fail("не удалось создать лист книги");
     SheetWriter out(book, sheet);
-    for (size_t i = 0; i < columns.size(); ++i) out.title(int(i), grid.columns[columns[i].gridColumn].title);
+    // What the table covers (the report, its period, department, worker) stands above it.
+    lxw_row_t top = 0;
+    for (const std::string& line : heading) out.title(top++, 0, line);
+    if (top > 0) ++top;
+    for (size_t i = 0; i < columns.size(); ++i) out.title(top, int(i), grid.columns[columns[i].gridColumn].title);
 
     std::string shown;
     for (int r = 0; r < rows; ++r) {
-        const lxw_row_t row = lxw_row_t(r) + 1;
+        const lxw_row_t row = lxw_row_t(r) + 1 + top;
         for (size_t i = 0; i < columns.size(); ++i) {
             SheetColumn& c = columns[i];
             const int at = int(i);
@@ -279,7 +286,7 @@ void exportGrid(const Grid& grid, const std::string& path, const std::string& sh
         double width = double(std::clamp(columns[i].width + 2, size_t(kMinWidth), size_t(kMaxWidth)));
         book.check(worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), width, nullptr));
     }
-    worksheet_freeze_panes(sheet, 1, 0);
+    worksheet_freeze_panes(sheet, top + 1, 0);
     book.close();
 }
 
@@ -294,13 +301,22 @@ std::string sheetNameFor(const std::string& caption) {
     return name;
 }
 
+std::string withoutWindowNumber(const std::string& caption) {
+    // "Сводные отчеты (74)": the number in brackets at the end is the window's, not the file's.
+    auto open = caption.rfind(" (");
+    if (open == std::string::npos || caption.empty() || caption.back() != ')') return caption;
+    std::string_view number(caption.data() + open + 2, caption.size() - open - 3);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return caption;
+    return caption.substr(0, open);
+}
+
 std::string spreadsheetFileNameFor(const std::string& caption) {
     std::string name;
     for (char ch : caption)
         name += std::string_view("/\\:*?\"<>|").find(ch) == std::string_view::npos && static_cast<unsigned char>(ch) >= 0x20
                     ? ch
                     : '_';
-    name = trimmed(name);
+    name = trimmed(withoutWindowNumber(name));
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
     return (name.empty() ? std::string("Таблица") : name) + ".xlsx";
 }

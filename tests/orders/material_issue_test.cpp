@@ -196,7 +196,7 @@ TEST_F(MaterialIssue, ChooserOffersTheItemsWarehousesAndSetsTheRowsWarehouse) {
         pick("marka", "Лист 2 мм");
         chooseWarehouse([&] {
             for (auto& [key, text] : chooser().DBLookupComboBox1.entries()) entries.push_back(key + ": " + text);
-            chooser().DBLookupComboBox1.choose("Склад сырья - Лист 2 мм - резерв 12.000000 кг");
+            chooser().DBLookupComboBox1.choose("Склад сырья - Лист 2 мм - резерв 12 кг");
             clearStatements();
             chooser().Button1.click();
             closedByChoice = !chooser().isShowing();
@@ -204,8 +204,8 @@ TEST_F(MaterialIssue, ChooserOffersTheItemsWarehousesAndSetsTheRowsWarehouse) {
         shownAfter = currentRow();
     });
     std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (Rows{"10: Склад сырья - Лист 2 мм - резерв 12.000000 кг",
-                             "11: Склад сырья №2 - Лист 2 мм - резерв 5.000000 кг"}));
+    EXPECT_EQ(entries, (Rows{"10: Склад сырья - Лист 2 мм - резерв 12 кг",
+                             "11: Склад сырья №2 - Лист 2 мм - резерв 5 кг"}));
     EXPECT_TRUE(closedByChoice);
     EXPECT_EQ(driver.messages.size(), 0u);
     // The row is locked and read again before anything is decided.
@@ -265,11 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChooserRefusal,
     ::testing::Values(
         // 50 lie there, 45 of them free: 40 more are held there while the chooser is open.
-        ChooserCase{"FreeStockTakenByAnotherUserMeanwhile", "Склад сырья №2 - Лист 2 мм - резерв 5.000000 кг",
+        ChooserCase{"FreeStockTakenByAnotherUserMeanwhile", "Склад сырья №2 - Лист 2 мм - резерв 5 кг",
                     "select stk_stocks.set_move_cause('correction', null, null);"
                     "update stk_stocks.stock set reserve = reserve + 40 where id = 2",
                     kNotEnoughStockMessage, true},
-        ChooserCase{"RowIssuedByAnotherStorekeeperMeanwhile", "Склад сырья - Лист 2 мм - резерв 12.000000 кг",
+        ChooserCase{"RowIssuedByAnotherStorekeeperMeanwhile", "Склад сырья - Лист 2 мм - резерв 12 кг",
                     "update stk_stocks.spec_out set accept=true where id_app_spec=130", "", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -279,7 +279,7 @@ TEST_F(MaterialIssue, ChoosingAnotherWarehouseMovesTheLinesReservationThere) {
     fromStock([&] {
         pick("marka", "Лист 2 мм");
         chooseWarehouse([&] {
-            chooser().DBLookupComboBox1.choose("Склад сырья №2 - Лист 2 мм - резерв 5.000000 кг");
+            chooser().DBLookupComboBox1.choose("Склад сырья №2 - Лист 2 мм - резерв 5 кг");
             chooser().Button1.click();
         });
     });

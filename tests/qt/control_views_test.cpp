@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "qt/language.h"
 #include "tests/qt/qt_fixture.h"
 
 namespace velt::test {
@@ -123,6 +125,71 @@ TEST_F(QtControls, DatePickerShowsDayMonthYearAndForwardsAChange) {
         EXPECT_NE(w->date(), QDate(2025, 12, 15));
         EXPECT_EQ(form.DateT.date().toDateText(), w->date().toString("dd.MM.yyyy").toStdString());
         EXPECT_EQ(changes, 1);
+    });
+}
+
+// Digits typed into a date box fill the day, the month and the year in turn, a typed point
+// right after a filled section adding nothing; the date reaches the window once typing ends
+// (Enter, or leaving the box), so "1" of "15" runs no handler.
+TEST_F(QtControls, DatePickerTakesTypedDates) {
+    struct Case {
+        const char* typed;
+        QDate expected;
+        int changes;
+    };
+    const Case cases[] = {
+        {"15122026", QDate(2026, 12, 15), 1},
+        {"15.12.2026", QDate(2026, 12, 15), 1},
+        {"01.03.2025", QDate(2025, 3, 1), 1},
+        {"05012026", QDate(2026, 1, 5), 0},  // the date it already held
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        int changes = 0;
+        form.DateT.setDate(DateTime::fromYmd(2026, 1, 5));
+        form.DateT.onChange = [&] { ++changes; };
+        whileShown(form, [&](qt::FormView& view) {
+            auto* w = qobject_cast<QDateEdit*>(view.widgetFor(form.DateT));
+            w->setFocus(Qt::TabFocusReason);
+            w->setCurrentSection(QDateTimeEdit::DaySection);
+            w->setSelectedSection(QDateTimeEdit::DaySection);
+            QTest::keyClicks(w, c.typed);
+            EXPECT_EQ(changes, 0) << "nothing reaches the window while typing";
+            EXPECT_EQ(w->text().toStdString(), c.expected.toString("dd.MM.yyyy").toStdString());
+            QTest::keyClick(w, Qt::Key_Return);
+            EXPECT_EQ(w->date(), c.expected);
+            EXPECT_EQ(form.DateT.date().toDateText(), c.expected.toString("dd.MM.yyyy").toStdString());
+            EXPECT_EQ(changes, c.changes);
+        });
+    }
+}
+
+TEST_F(QtControls, DatePickerBackspaceEditsTheSection) {
+    form.DateT.setDate(DateTime::fromYmd(2026, 1, 5));
+    whileShown(form, [&](qt::FormView& view) {
+        auto* w = qobject_cast<QDateEdit*>(view.widgetFor(form.DateT));
+        w->setFocus(Qt::TabFocusReason);
+        w->setCurrentSection(QDateTimeEdit::DaySection);
+        w->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(w, Qt::Key_Backspace);
+        QTest::keyClicks(w, "28");
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_EQ(form.DateT.date().toDateText(), "28.01.2026");
+    });
+}
+
+// Qt's own texts and the calendar speak Russian: Monday first, Russian month names.
+TEST_F(QtControls, CalendarAndQtDialogsAreRussian) {
+    ASSERT_TRUE(qt::qtSpeaksRussian()) << "Qt's Russian translations are missing";
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    EXPECT_NE(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), "Print Preview");
+    whileShown(form, [&](qt::FormView& view) {
+        auto* w = qobject_cast<QDateEdit*>(view.widgetFor(form.DateT));
+        EXPECT_EQ(w->locale().language(), QLocale::Russian);
+        ASSERT_NE(w->calendarWidget(), nullptr);
+        EXPECT_EQ(w->calendarWidget()->firstDayOfWeek(), Qt::Monday);
+        EXPECT_TRUE(w->calendarWidget()->locale().standaloneMonthName(12).startsWith(QString::fromUtf8("декабр")));
     });
 }
 

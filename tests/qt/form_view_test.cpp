@@ -21,6 +21,7 @@
 
 #include "data/db_error.h"
 #include "qt/grid_view.h"
+#include "ui/column_widths.h"
 #include "tests/qt/qt_fixture.h"
 
 namespace velt::test {
@@ -36,6 +37,27 @@ protected:
     MemoryDataset rows{"rows", sampleColumns(), sampleRows()};
     MemoryDataset list{"list", listColumns(), listRows()};
     SampleForm form{rows, list};
+};
+
+// A new record's editor: a read-only box, a lookup and a text box.
+class NewRecordEditor : public ui::Form {
+public:
+    explicit NewRecordEditor(Dataset& list) : Form("TFormNew", "Ведение данных") {
+        Edit1.setReadOnly(true);
+        LCB_id_dep.setList(&list, "id", "s_caption");
+        layout = ui::column({ui::fields({{&Label1, &Edit1}, {&Label2, &LCB_id_dep}, {&Label3, &Edit2}}),
+                             ui::row({ui::stretch(), Button1, Button2})});
+        defaultButton = &Button1;
+        cancelButton = &Button2;
+    }
+    ui::Label& Label1 = add<ui::Label>("Label1", "Контрагент:");
+    ui::Edit& Edit1 = add<ui::Edit>("Edit1");
+    ui::Label& Label2 = add<ui::Label>("Label2", "Подразделение");
+    ui::LookupBox& LCB_id_dep = add<ui::LookupBox>("LCB_id_dep");
+    ui::Label& Label3 = add<ui::Label>("Label3", "Наименование");
+    ui::Edit& Edit2 = add<ui::Edit>("Edit2");
+    ui::Button& Button1 = add<ui::Button>("Button1", "Записать");
+    ui::Button& Button2 = add<ui::Button>("Button2", "Отмена");
 };
 
 // ---- building ----
@@ -76,27 +98,82 @@ TEST_F(QtFormView, LayoutPlacesFieldsGroupsAndRowsAsDeclared) {
     EXPECT_EQ(fields->itemAt(2, QFormLayout::FieldRole)->widget(), view.widgetFor(form.Edit3));
 }
 
-TEST_F(QtFormView, DialogHasAFixedBorderWithCloseOnlyAndTheFormsCaption) {
+TEST_F(QtFormView, DialogHasAResizableBorderWithMaximiseAndTheFormsCaption) {
     auto& view = driver.view(form);
     Qt::WindowFlags f = view.windowFlags();
     EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(f & Qt::WindowSystemMenuHint);
-    EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(view.layout()->sizeConstraint(), QLayout::SetFixedSize);
+    EXPECT_TRUE(f & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(f & Qt::MSWindowsFixedSizeDialogHint);
+    EXPECT_NE(view.layout()->sizeConstraint(), QLayout::SetFixedSize);
     EXPECT_FALSE(view.windowIcon().isNull());
     EXPECT_EQ(view.windowTitle(), QString::fromUtf8("Проверка (99)"));
     form.setCaption("Другая (99)");
     EXPECT_EQ(view.windowTitle(), QString::fromUtf8("Другая (99)"));
 }
 
-TEST_F(QtFormView, FixedSizeComesFromTheLayoutAndTheDialogIsCentred) {
+TEST_F(QtFormView, ItOpensAtTheLayoutsSizeCentred) {
     whileShown(form, [&](qt::FormView& view) {
-        EXPECT_EQ(view.minimumSize(), view.maximumSize()) << "the user cannot resize it";
-        EXPECT_EQ(view.size(), view.minimumSize());
+        EXPECT_NE(view.minimumSize(), view.maximumSize()) << "a person may resize it";
+        EXPECT_EQ(view.size(), view.sizeHint().boundedTo(view.screen()->availableGeometry().size()));
         QRect area = view.screen()->availableGeometry();
         EXPECT_LE(std::abs(view.geometry().center().x() - area.center().x()), 2);
         EXPECT_LE(std::abs(view.geometry().center().y() - area.center().y()), 2);
+    });
+}
+
+// Made larger, the grid takes the room and the buttons keep to their edges; the next opening
+// comes back at the size and place the person left, also maximised.
+TEST_F(QtFormView, AResizedWindowGrowsItsGridKeepsItsButtonsAndComesBackSoSized) {
+    QSize opened, resized;
+    int gridWidth = 0, gridHeight = 0, buttonFromRight = 0, buttonFromBottom = 0;
+    whileShown(form, [&](qt::FormView& view) {
+        QWidget* grid = view.widgetFor(form.DBGridEh1);
+        QWidget* exit = view.widgetFor(form.Button2);
+        opened = view.size();
+        gridWidth = grid->width();
+        gridHeight = grid->height();
+        buttonFromRight = view.width() - exit->geometry().right();
+        buttonFromBottom = view.height() - exit->geometry().bottom();
+        // As much larger as the screen allows.
+        const QSize room = view.screen()->availableGeometry().size() - opened;
+        const QSize grow(std::min(200, room.width()), std::min(120, room.height()));
+        ASSERT_GT(grow.width(), 0);
+        ASSERT_GT(grow.height(), 0);
+        view.resize(opened + grow);
+        view.layout()->activate();
+        resized = view.size();
+        EXPECT_EQ(grid->width(), gridWidth + grow.width()) << "the grid takes the width";
+        EXPECT_EQ(grid->height(), gridHeight + grow.height()) << "and the height";
+        EXPECT_EQ(view.width() - exit->geometry().right(), buttonFromRight) << "buttons keep to the right";
+        EXPECT_EQ(view.height() - exit->geometry().bottom(), buttonFromBottom) << "and to the bottom";
+    });
+    whileShown(form, [&](qt::FormView& view) { EXPECT_EQ(view.size(), resized) << "reopened as left"; });
+    whileShown(form, [&](qt::FormView& view) {
+        view.showMaximized();
+        QApplication::processEvents();
+    });
+    auto kept = ui::keptWindowPlace(form);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->maximized);
+    EXPECT_EQ(QSize(kept->width, kept->height), resized) << "the size to come back to from maximised";
+}
+
+TEST_F(QtFormView, AWindowLeftAsItOpenedKeepsNoPlace) {
+    whileShown(form, [&](qt::FormView&) {});
+    EXPECT_FALSE(ui::keptWindowPlace(form)) << "it keeps fitting what it shows";
+}
+
+TEST_F(QtFormView, AWindowWithoutAGridKeepsItsBoxesUpAndButtonsDown) {
+    NewRecordEditor editor(list);
+    whileShown(editor, [&](qt::FormView& view) {
+        QWidget* box = view.widgetFor(editor.Edit1);
+        QWidget* save = view.widgetFor(editor.Button1);
+        const int top = box->y(), fromBottom = view.height() - save->geometry().bottom();
+        view.resize(view.size() + QSize(100, 150));
+        view.layout()->activate();
+        EXPECT_EQ(box->y(), top);
+        EXPECT_EQ(view.height() - save->geometry().bottom(), fromBottom);
     });
 }
 
@@ -175,35 +252,37 @@ TEST_F(QtFormView, FocusGivenByTheToolkitMovesTheWidgetFocus) {
 }
 
 // A new-record editor: a box filled by a chooser, a lookup and the name box a person types into.
-class NewRecordEditor : public ui::Form {
-public:
-    explicit NewRecordEditor(Dataset& list) : Form("TFormNew", "Ведение данных") {
-        Edit1.setReadOnly(true);
-        LCB_id_dep.setList(&list, "id", "s_caption");
-        layout = ui::column({ui::fields({{&Label1, &Edit1}, {&Label2, &LCB_id_dep}, {&Label3, &Edit2}}),
-                             ui::row({ui::stretch(), Button1, Button2})});
-        defaultButton = &Button1;
-        cancelButton = &Button2;
-    }
-    ui::Label& Label1 = add<ui::Label>("Label1", "Контрагент:");
-    ui::Edit& Edit1 = add<ui::Edit>("Edit1");
-    ui::Label& Label2 = add<ui::Label>("Label2", "Подразделение");
-    ui::LookupBox& LCB_id_dep = add<ui::LookupBox>("LCB_id_dep");
-    ui::Label& Label3 = add<ui::Label>("Label3", "Наименование");
-    ui::Edit& Edit2 = add<ui::Edit>("Edit2");
-    ui::Button& Button1 = add<ui::Button>("Button1", "Записать");
-    ui::Button& Button2 = add<ui::Button>("Button2", "Отмена");
-};
 
-TEST_F(QtFormView, ANewRecordEditorTakesTypingInItsFirstBox) {
+TEST_F(QtFormView, ANewRecordEditorStartsOnItsFirstBoxToFillAndTabPassesReadOnlyBoxes) {
     NewRecordEditor editor(list);
     whileShown(editor, [&](qt::FormView& view) {
         QApplication::processEvents();
-        ASSERT_EQ(view.focusWidget(), view.widgetFor(editor.Edit2));
+        QWidget* lookup = view.widgetFor(editor.LCB_id_dep);
+        QWidget* name = view.widgetFor(editor.Edit2);
+        auto* number = qobject_cast<QLineEdit*>(view.widgetFor(editor.Edit1));
+        ASSERT_EQ(view.focusWidget(), lookup) << "the read-only box is passed";
+        QTest::keyClick(lookup, Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_EQ(view.focusWidget(), name);
+        EXPECT_EQ(editor.focused(), &editor.Edit2);
         typeInto(view.focusWidget(), "Ромашка");
         EXPECT_EQ(editor.Edit2.text(), "Ромашка");
-        EXPECT_EQ(editor.LCB_id_dep.keyValue(), "");
-        EXPECT_EQ(editor.focused(), &editor.Edit2);
+        QTest::keyClick(name, Qt::Key_Backtab);
+        QTest::keyClick(lookup, Qt::Key_Backtab);
+        EXPECT_NE(view.focusWidget(), number) << "Tab never stops in a read-only box";
+        EXPECT_TRUE(number->isReadOnly());
+        EXPECT_EQ(number->palette().color(QPalette::Base), number->palette().color(QPalette::Window))
+            << "a read-only box looks it";
+        EXPECT_NE(name->palette().color(QPalette::Base), name->palette().color(QPalette::Window));
+    });
+}
+
+TEST_F(QtFormView, AButtonWithoutAnActionIsShownDisabled) {
+    NewRecordEditor editor(list);
+    editor.Button2.onClick = [&] { editor.close(); };
+    whileShown(editor, [&](qt::FormView& view) {
+        EXPECT_FALSE(view.widgetFor(editor.Button1)->isEnabled()) << "\"Записать\" does nothing here";
+        EXPECT_TRUE(view.widgetFor(editor.Button2)->isEnabled());
     });
 }
 

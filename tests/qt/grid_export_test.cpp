@@ -78,7 +78,7 @@ TEST_F(QtGridExport, CtrlEAsksForTheFileAndWritesTheGrid) {
         QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier);
     });
     EXPECT_EQ(seen.title, QString::fromUtf8("Экспорт в Excel"));
-    EXPECT_EQ(seen.offered, QString::fromUtf8("Проверка (99).xlsx")) << "the window's caption";
+    EXPECT_EQ(seen.offered, QString::fromUtf8("Проверка.xlsx")) << "the window's caption without its number";
     EXPECT_EQ(seen.filters, QStringList{QString::fromUtf8("Книга Excel (*.xlsx)")});
     EXPECT_EQ(seen.suffix, "xlsx");
     EXPECT_TRUE(seen.saves);

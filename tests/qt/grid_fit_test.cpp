@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLayout>
+#include <QApplication>
 #include <QScreen>
+#include <QScrollBar>
 
 #include "qt/grid_model.h"
 #include "qt/grid_view.h"
@@ -135,24 +138,36 @@ TEST_F(QtGridFit, NumbersSitRightWithTheDigitsOfTheirField) {
 }
 
 struct DigitsCase {
+    const char* title;
     const char* raw;
-    int scale;
+    int scale;  // -1: a whole-number field
     const char* shown;
 };
 
-TEST_F(QtGridFit, ScaledDigitsKeepAtLeastTwoAndWhatTheValueHas) {
+// Money with two decimals (rounded exactly, half away from zero); quantities, weights and
+// lengths with the digits they have, pieces whole; the comma everywhere.
+TEST_F(QtGridFit, NumberFormatsFollowTheColumn) {
     const DigitsCase cases[] = {
-        {"150", 4, "150,00"},  {"-3.1000", 4, "-3,10"}, {"0.0001", 4, "0,0001"},
-        {"7", 0, "7"},         {"2.5", 1, "2,5"},       {"12345678901.5678", 4, "12345678901,5678"},
+        {"Кол-во", "150.0000", 4, "150"},       {"Кол-во", "5.00", 2, "5"},
+        {"Остаток", "92.16", 2, "92,16"},       {"Масса", "-3.1000", 4, "-3,1"},
+        {"Масса", "0.0001", 4, "0,0001"},       {"Кол-во", "7", 0, "7"},
+        {"Длина", "12345678901.5678", 4, "12345678901,5678"},
+        {"Цена", "150", 4, "150,00"},           {"Сумма", "168.5176", 4, "168,52"},
+        {"Себес.", "0.125", 6, "0,13"},         {"Сумма", "-0.004", 4, "0,00"},
+        {"Сумма", "8700", -1, "8700,00"},       {"Итого (р.)", "18", -1, "18,00"},
+        {"Расценка", "35", -1, "35,00"},        {"Цена", "9.995", 3, "10,00"},
+        {"Премия (%)", "15.50", 2, "15,5"},
     };
     for (const auto& c : cases) {
-        MemoryDataset one("one", {{"v", kNumeric, numeric(28, c.scale)}}, {{c.raw}});
+        MemoryDataset one("one", {c.scale < 0 ? MemoryColumn{"v", kInt4} : MemoryColumn{"v", kNumeric, numeric(28, c.scale)}},
+                          {{c.raw}});
         one.open();
         ui::Form f("TForm97", "");
         auto& g = f.add<ui::Grid>("DBGrid1");
         g.setDataset(&one);
-        g.setColumns({{"v", "v"}});
-        EXPECT_EQ(g.displayText(0, 0), c.shown) << c.raw << " scale " << c.scale;
+        g.setColumns({{c.title, "v"}});
+        EXPECT_EQ(g.displayText(0, 0), c.shown) << c.title << " " << c.raw << " scale " << c.scale;
+        EXPECT_EQ(g.printout(), std::string(c.title) + "\n" + c.shown + "\n") << "scenarios print what the screen shows";
         g.setDataset(nullptr);
     }
 }
@@ -212,6 +227,45 @@ TEST_F(QtGridFit, ColumnsGrowWithLongerRowsButNeverShrinkWhileShown) {
         reopenWith(kLongName);
         EXPECT_GE(width(view, 1), grid(view)->fontMetrics().horizontalAdvance(QString::fromUtf8(kLongName)));
         EXPECT_EQ(view.size(), window) << "the window keeps its size; the grid scrolls";
+    });
+}
+
+} // namespace
+} // namespace velt::test
+
+namespace velt::test {
+namespace {
+
+// A wide list keeps its bearings: the naming columns stay in view while the rest scrolls
+// sideways, and the totals row stays at the bottom while the rows scroll.
+TEST_F(QtGridFit, NamingColumnsAndTheTotalsRowStayInView) {
+    form.DBGridEh1.frozenColumns = 2;
+    form.DBGridEh1.totalsRowAtBottom = true;
+    whileShown(form, [&](qt::FormView& view) {
+        qt::GridView* g = grid(view);
+        view.resize(360, 300);
+        view.layout()->activate();
+        QApplication::processEvents();
+        ASSERT_NE(g->frozenView(), nullptr);
+        ASSERT_NE(g->totalsView(), nullptr);
+        QTableView* frozen = g->frozenView();
+        QTableView* totals = g->totalsView();
+        EXPECT_TRUE(frozen->isVisible());
+        EXPECT_FALSE(frozen->isColumnHidden(1));
+        EXPECT_TRUE(frozen->isColumnHidden(2));
+        EXPECT_EQ(frozen->width(), g->columnWidth(0) + g->columnWidth(1));
+        EXPECT_TRUE(g->isRowHidden(39)) << "the totals row is shown below the rows, not among them";
+        EXPECT_FALSE(totals->isRowHidden(39));
+        EXPECT_TRUE(totals->isRowHidden(0));
+        g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
+        g->verticalScrollBar()->setValue(g->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        EXPECT_GT(g->horizontalScrollBar()->maximum(), 0) << "the narrow window scrolls sideways";
+        EXPECT_EQ(frozen->geometry().left(), g->frameWidth()) << "the names stay at the left edge";
+        EXPECT_EQ(frozen->verticalScrollBar()->value(), g->verticalScrollBar()->value()) << "rows side by side";
+        EXPECT_EQ(totals->horizontalScrollBar()->value(), g->horizontalScrollBar()->value())
+            << "totals under their columns";
+        EXPECT_EQ(totals->geometry().top(), g->viewport()->geometry().bottom() + 1) << "right under the rows";
     });
 }
 

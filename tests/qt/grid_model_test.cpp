@@ -87,8 +87,8 @@ struct CellCase {
 TEST_F(QtGridModel, CellsShowTheGridsTexts) {
     qt::GridModel model(form.DBGridEh1);
     const CellCase cases[] = {
-        {0, 0, "1"}, {0, 1, "Заготовка"}, {0, 2, "12,5"}, {1, 1, "Краска RAL 5005"}, {1, 2, "3,25"},
-        {2, 2, "0,4"}, {3, 2, "150"}, {4, 2, ""}, {4, 4, "Лист 2 мм"},
+        {0, 0, "1"}, {0, 1, "Заготовка"}, {0, 2, "12,50"}, {1, 1, "Краска RAL 5005"}, {1, 2, "3,25"},
+        {2, 2, "0,40"}, {3, 2, "150,00"}, {4, 2, ""}, {4, 4, "Лист 2 мм"},  // "Цена": money, two decimals
     };
     for (const auto& c : cases)
         EXPECT_EQ(cell(model, c.row, c.column), QString::fromUtf8(c.text)) << c.row << "," << c.column;
@@ -213,6 +213,28 @@ TEST_F(QtGridView, DoubleClickTitleClickAndCellButtonReachTheGrid) {
         EXPECT_EQ(form.cellButtons.size(), 1u) << "a click beside the button is a row click";
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centreOf(g, 0, 1));
         EXPECT_EQ(form.cellButtons.size(), 1u) << "columns without a button have none";
+    });
+}
+
+// A tick column with a cell button: the tick is the button, a click anywhere on it acts and no
+// "..." is drawn; the double click's two clicks act as two.
+TEST_F(QtGridView, AClickOnATickThatIsAButtonActs) {
+    form.DBGridEh1.columns[3].cellButton = true;
+    whileShown(form, [&](qt::FormView& view) {
+        auto* g = dynamic_cast<qt::GridView*>(view.widgetFor(form.DBGridEh1));
+        g->sync();
+        ASSERT_TRUE(g->isTickButton(3));
+        EXPECT_FALSE(g->isTickButton(4)) << "a button beside a text stays a button";
+        QRect r = g->visualRect(g->model()->index(2, 3));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 4, r.center().y()));
+        EXPECT_EQ(form.cellButtons, std::vector<int>{3});
+        EXPECT_EQ(rows.recNo(), 3);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(form.cellButtons, (std::vector<int>{3, 3}));
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(form.dblClicks, 0) << "a double click on the tick is no row double click";
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centreOf(g, 2, 1));
+        EXPECT_EQ(form.cellButtons.size(), 2u) << "another column's click is a row click";
     });
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -239,7 +242,44 @@ TEST_F(Printing, AFileThatCannotBeWrittenIsAnError) {
     EXPECT_THROW(qt::writePdfFile(p, file("no-such-folder/x.pdf")), std::runtime_error);
 }
 
+// A report of two tables (the summary: the workers, then the chosen worker's products) prints
+// both, each with what it covers, its pages numbered through the document.
+TEST_F(Printing, AReportPrintsEachOfItsTablesWithItsParameters) {
+    ui::Printout p;
+    p.title = "Сводный отчет за период с 01.03.2026 по 31.03.2026";
+    p.heading = {"Подразделение: Цех №1", "Работник: Все"};
+    p.columns = {{"Фамилия И.О."}, {"Итого (р.)", ui::Align::Right}};
+    p.rows = {{"Кузнецов А. П.", "250,00"}};
+    ui::Printout items;
+    items.title = "Изделия за период с 01.03.2026 по 31.03.2026";
+    items.heading = {"Работник: Кузнецов А. П."};
+    items.columns = {{"Марка изделия"}, {"Расценка", ui::Align::Right}};
+    items.rows = {{"Кронштейн", "12,50"}};
+    p.sections.push_back(items);
+    QString path = file("summary.pdf");
+    EXPECT_EQ(qt::writePdfFile(p, path), 2);
+    std::string first = pdfText(path, 1, 1), second = pdfText(path, 2, 2);
+    EXPECT_TRUE(contains(first, "Подразделение: Цех №1")) << first;
+    EXPECT_TRUE(contains(first, "Кузнецов А. П.")) << first;
+    EXPECT_TRUE(contains(first, "Стр. 1 из 2")) << first;
+    EXPECT_TRUE(contains(second, "Изделия за период с 01.03.2026 по 31.03.2026")) << second;
+    EXPECT_TRUE(contains(second, "Работник: Кузнецов А. П.")) << second;
+    EXPECT_TRUE(contains(second, "Кронштейн")) << second;
+    EXPECT_TRUE(contains(second, "12,50")) << second;
+    EXPECT_TRUE(contains(second, "Стр. 2 из 2")) << second;
+}
+
 // ---- The preview ----
+
+TEST_F(Printing, ThePreviewOpensTallAndFittedToThePageWidth) {
+    qt::PrintPreview preview(monthSheet(2, true));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(preview.height(), area.height() * 3 / 4);
+    EXPECT_LE(preview.height(), area.height());
+    auto* pages = preview.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->zoomMode(), QPrintPreviewWidget::FitToWidth);
+}
 
 TEST_F(Printing, ThePreviewIsTitledByThePrintoutAndSavesAPdf) {
     ui::Printout p = monthSheet(2, true);

@@ -66,18 +66,29 @@ TEST_F(Contractors, QuotesAreStoredAsTypedAndFoundBySearch) {
               (std::vector<Rows>{{"O'Neil", "ООО \"Ромашка\"", " 77'01 "}}));
 }
 
-TEST_F(Contractors, OnlyAFullNameLeavesTheShortNameEmptySortsFirstAndIsNeverFound) {
+// The search finds what the list shows: the start of any word of the full name (after a
+// blank or a quote), as well as the start of the short name; never the middle of a word.
+TEST_F(Contractors, SearchFindsTheStartOfAnyWordOfTheShownNameAndOfTheShortName) {
     seed();
     contractors([&] {
         add("", "Яхонт");
         EXPECT_EQ(list().DBGrid1.cellText(0, 0), "Яхонт");
-        for (const char* typed : {"Я", "Яхонт", "А"}) {
+        const std::pair<const char*, Rows> cases[] = {
+            {"Я", {"Яхонт"}},
+            {"Альф", {"ООО \"Альфа\""}},
+            {"бет", {"АО \"Бета\""}},
+            {"Гам", {" ЗАО Гамма "}},
+            {"ооо", {"ООО \"Альфа\""}},
+            {"А", {"ООО \"Альфа\"", "АО \"Бета\""}},
+            {"мма", {}},
+            {"", {"Яхонт", "ООО \"Альфа\"", "АО \"Бета\"", " ЗАО Гамма "}},
+        };
+        for (const auto& [typed, expected] : cases) {
             list().Edit1.replaceText(typed);
-            for (int r = 0; r < list().DBGrid1.rowCount(); ++r)
-                EXPECT_NE(list().DBGrid1.cellText(r, 0), "Яхонт") << typed;
+            Rows found;
+            for (int r = 0; r < list().DBGrid1.rowCount(); ++r) found.push_back(list().DBGrid1.cellText(r, 0));
+            EXPECT_EQ(found, expected) << typed;
         }
-        list().Edit1.replaceText("А");
-        EXPECT_EQ(shown(), Rows{"ООО \"Альфа\" | 1027700132195 | 7707083893"});
     });
     EXPECT_EQ(db->value("select s_caption from cmn_contractor.jur_person where s_full_caption = 'Яхонт'"), "");
 }

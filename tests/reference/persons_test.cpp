@@ -213,10 +213,15 @@ TEST_F(Persons, PersonWhoseRoleWasDeletedIsNoLongerListedButRemains) {
     EXPECT_EQ(db->value("select s_caption from cmn_contractor.person where id = 41"), "Петров Иван Ильич");
 }
 
+// The search matches the start of the full name, and of any word of it the list shows.
 TEST_F(Persons, SearchMatchesTheBeginningOfTheFullName) {
     personnel([&] {
         list().Edit1.replaceText("Иван");
-        EXPECT_EQ(names(), Rows{"Иванов Пётр Сергеевич"});
+        EXPECT_EQ(names(), (Rows{"Иванов Пётр Сергеевич", "Петров Иван Ильич", "Сидорова Анна Ивановна"}));
+        list().Edit1.replaceText("Ильич");
+        EXPECT_EQ(names(), Rows{"Петров Иван Ильич"});
+        list().Edit1.replaceText("ван");
+        EXPECT_EQ(names(), Rows{}) << "never the middle of a word";
         list().Edit1.replaceText("петров");
         EXPECT_EQ(names(), Rows{"Петров Иван Ильич"});
         list().Edit1.replaceText("");

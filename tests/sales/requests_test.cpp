@@ -195,8 +195,11 @@ TEST_F(SalesRequests, ALimitedLoginEntersANewRequestWithTheChosenCustomerPersonA
                 ASSERT_TRUE(forms->Form34->DBGrid1.findRow("s_full_caption", " АО Бета "));
                 forms->Form34->Button2.click();
             });
+            EXPECT_EQ(editor().focused(), &editor().Button1) << "a new request starts on its customer's chooser";
             editor().Button1.click();
+            EXPECT_EQ(editor().focused(), &editor().Button2) << "after the chooser, the next box's";
             choosePerson("Петров Иван Ильич ");
+            EXPECT_EQ(editor().focused(), &editor().DateTimePicker1);
             EXPECT_EQ((Rows{editor().Edit1.text(), editor().Edit2.text()}), (Rows{"АО Бета", "Петров Иван Ильич"}));
             EXPECT_FALSE(forms->DataModule6->jur_person.isActive());
             EXPECT_FALSE(forms->DataModule6->workers.isActive());

@@ -1,10 +1,25 @@
 // Writes pictures of the main windows, filled from the demo plant, into the folder given:
 // a look at what a person sees, taken on a real display (Xvfb) by the test run. It also
 // builds the view of every window once.
+#include <QAbstractScrollArea>
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QScreen>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <filesystem>
+#include <set>
 #include <functional>
 #include <string>
 
@@ -12,6 +27,7 @@
 #include "app/login.h"
 #include "app/main_window.h"
 #include "qt/form_view.h"
+#include "qt/grid_view.h"
 #include "qt/qt_driver.h"
 #include "orders/item_card.h"
 #include "orders/material_issue.h"
@@ -42,8 +58,42 @@
 #include "reference/operation_type_list.h"
 #include "reports/shift_summary.h"
 #include "reports/time_sheet_hours.h"
+#include "orders/receipt_order_editor.h"
+#include "sales/sales_request_editor.h"
 #include "tests/support/test_db.h"
 #include "ui/application.h"
+
+namespace {
+
+// Latin words a person may read on a window: names and marks, not English.
+const std::set<QString> kLatinAllowed = {"OK", "RAL", "PDF", "Excel", "Ctrl", "VELT", "ERP"};
+
+// The Latin words of the texts a window shows of its own (not the rows of its lists).
+std::string englishWords(velt::qt::FormView& view) {
+    QStringList texts{view.windowTitle()};
+    for (QWidget* w : view.findChildren<QWidget*>()) {
+        if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
+        if (auto* t = qobject_cast<QTableView*>(w))
+            for (int c = 0; c < t->model()->columnCount(); ++c)
+                texts << t->model()->headerData(c, Qt::Horizontal).toString();
+        for (QAction* a : w->actions()) texts << a->text();
+    }
+    if (QMenuBar* bar = view.menuBarWidget())
+        for (QMenu* m : bar->findChildren<QMenu*>())
+            for (QAction* a : m->actions()) texts << a->text();
+    std::string out;
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
+    for (const QString& text : texts)
+        for (auto it = latin.globalMatch(text); it.hasNext();) {
+            QString word = it.next().captured();
+            if (!kLatinAllowed.count(word)) out += " \"" + word.toStdString() + "\" in \"" + text.toStdString() + "\"";
+        }
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -52,6 +102,8 @@ int main(int argc, char** argv) {
     }
     std::string folder = argv[1];
     std::filesystem::create_directories(folder);
+    // Sizes and widths the run keeps go to a folder of its own, not the home of whoever runs it.
+    ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     QApplication qapp(argc, argv);
     velt::qt::QtDriver driver;
     auto& app = velt::ui::Application::instance();
@@ -67,6 +119,7 @@ int main(int argc, char** argv) {
                                            {"password", "master-demo"}});
         forms.DataModule6->DbDecimalSeparator.assign(1, '.');
         auto& d = *forms.DataModule6;
+        std::vector<velt::ui::Form*> pictured;
         auto shot = [&](velt::ui::Form& form, const char* file, const std::function<void()>& prepare) {
             try {
                 if (prepare) prepare();
@@ -74,6 +127,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s: %s\n", file, e.what());
             }
             bool ok = velt::qt::grabForm(form, QString::fromStdString(folder + "/" + file));
+            if (std::find(pictured.begin(), pictured.end(), &form) == pictured.end()) pictured.push_back(&form);
             if (!ok) ++failures;
             std::printf("%s %s\n", ok ? "wrote" : "FAILED", file);
         };
@@ -193,10 +247,69 @@ int main(int argc, char** argv) {
             forms.Form74->FormActivate();
         });
         shot(*forms.Form73, "shift_summary.png", [&] { forms.Form73->FormActivate(); });
-        // Every window's view builds, not only those pictured.
+        // A new request as its editor opens: on the customer's chooser, the chosen boxes grey.
+        shot(*forms.Form43, "sales_request_editor.png", [&] {
+            forms.Form43->Tag = 1;
+            forms.Form43->setFocused(forms.Form43->firstBox());
+        });
+        shot(*forms.Form39, "receipt_order_editor.png", [&] {
+            forms.Form39->Tag = 1;
+            forms.Form39->setFocused(forms.Form39->firstBox());
+        });
+        // The time sheet scrolled to its last days: the names and the totals stay in view.
+        shot(*forms.Form72, "time_sheet_hours_scrolled.png", [&] {
+            forms.Form72->FormActivate();
+            velt::qt::FormView& view = driver.view(*forms.Form72);
+            view.showForCapture();
+            view.resize(900, view.height());
+            QCoreApplication::processEvents();
+            if (auto* grid = dynamic_cast<QAbstractScrollArea*>(view.widgetFor(forms.Form72->DBGridEh1)))
+                grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        });
+        // Each pictured list: its columns all in view when the screen has the room, wider when
+        // made wider, and as large when it opens again.
+        for (velt::ui::Form* form : pictured) {
+            if (form == forms.Form72.get()) continue;  // left narrowed and scrolled for its picture
+            velt::qt::FormView& view = driver.view(*form);
+            view.hide();
+            view.showForCapture();
+            QCoreApplication::processEvents();
+            const QRect area = view.screen()->availableGeometry();
+            std::string problems;
+            std::vector<std::pair<velt::qt::GridView*, int>> grids;
+            for (auto& c : form->controls()) {
+                auto* g = dynamic_cast<velt::qt::GridView*>(view.widgetFor(*c));
+                if (!g || !g->isVisible()) continue;
+                int columns = 0;
+                for (int i = 0; i < g->model()->columnCount(); ++i) columns += g->columnWidth(i);
+                if (g->horizontalScrollBar()->maximum() > 0 && columns + 60 < area.width() * 9 / 10)
+                    problems += " " + c->name() + " cuts a column";
+                grids.emplace_back(g, g->width());
+            }
+            if (grids.empty() || view.width() + 100 > area.width()) continue;
+            const QSize wider = view.size() + QSize(100, 0);
+            view.resize(wider);
+            QCoreApplication::processEvents();
+            for (auto& [g, before] : grids)
+                if (g->width() <= before) problems += " a grid stays as narrow when the window widens";
+            view.hide();
+            view.showForCapture();
+            QCoreApplication::processEvents();
+            if (view.size() != wider) problems += " opens again at another size";
+            view.hide();
+            if (!problems.empty()) ++failures;
+            std::printf("%s %s%s\n", problems.empty() ? "fits" : "FAILED", form->name().c_str(), problems.c_str());
+        }
+        // Every window's view builds, not only those pictured, and speaks Russian: no Latin word
+        // in its caption, labels, buttons, group titles, column titles or menus but the names
+        // the plant uses.
         for (velt::ui::Form* form : app.forms()) {
             try {
-                driver.view(*form);
+                const std::string english = englishWords(driver.view(*form));
+                if (!english.empty()) {
+                    std::fprintf(stderr, "%s shows English:%s\n", form->name().c_str(), english.c_str());
+                    ++failures;
+                }
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "the view of %s does not build: %s\n", form->name().c_str(), e.what());
                 ++failures;

@@ -737,11 +737,11 @@ TEST_F(FinishedGoods, AfterTheReceiptTheJournalNeitherChangesNorDeletesTheLinesR
         int ok = g.columnByField("ok");
         // The three of line 70 among the eight of the day.
         int received = 0;
-        for (int r = 0; r < g.rowCount(); ++r) received += g.cellText(r, ok) == "ok";
+        for (int r = 0; r < g.rowCount(); ++r) received += g.cellChecked(r, ok);
         EXPECT_EQ(g.rowCount(), 8);
         EXPECT_EQ(received, 3);
         for (int r = 0; r < g.rowCount(); ++r) {
-            if (g.cellText(r, ok) != "ok") continue;
+            if (!g.cellChecked(r, ok)) continue;
             g.chooseRow(r);
             clearStatements();
             journal().Button2.click();

@@ -49,7 +49,8 @@ TEST_F(Journal, ShowsTheRecordsOfTheDayAndShiftWithTheirPay) {
         // (4 − 1) × 12.3456, to two places
         EXPECT_EQ(cells, (Rows{"Иванов Пётр Сергеевич", "Рама сварная", "Резка", "Заготовки", "Эмаль RAL 5005", "8",
                                "4", "1", "37,04"}));
-        EXPECT_EQ(grid().cellText(0, 10), "no");
+        EXPECT_FALSE(grid().cellChecked(0, 10)) << "\"no\" shows as an empty tick";
+        EXPECT_EQ(grid().cellText(0, 10), "[ ]");
         EXPECT_EQ(grid().cellText(0, 12), "60");
     });
 }

@@ -54,8 +54,8 @@ TEST_F(RecordEntry, NewRecordTakesTheLinesNextOperationAndDoesItsBookkeeping) {
             EXPECT_FALSE(e.DBGrid2.isEnabled());
             EXPECT_FALSE(e.Button9.isEnabled());
             EXPECT_FALSE(e.Button3.isEnabled());
-            e.LCB_id_doc.choose("Рама сварная - 10.00 шт");
-            e.LCB_id_doc_item.choose("Рама сварная - 10.00 шт, ЗВП №60 от 02.03.2026");
+            e.LCB_id_doc.choose("Рама сварная - 10 шт");
+            e.LCB_id_doc_item.choose("Рама сварная - 10 шт, ЗВП №60 от 02.03.2026");
             EXPECT_TRUE(e.Button3.isEnabled());
             EXPECT_EQ(e.DBText1.shownText(), "Резка");
             EXPECT_EQ(e.Edit3.text(), "10");
@@ -450,7 +450,7 @@ TEST_F(RecordChange, NewWorkerHoursAndDefectsAndBothWorkersDays) {
                             e.Edit5.text(), e.Label10.caption(), e.DBText1.shownText()}),
                       (Rows{"Иванов Пётр Сергеевич", "4", "8", "0", "12,5000", "50,0000", std::to_string(first),
                             "Резка"}));
-            EXPECT_EQ(e.LCB_id_doc.text(), "Рама сварная - 4.000000 шт");
+            EXPECT_EQ(e.LCB_id_doc.text(), "Рама сварная - 4 шт");
             EXPECT_EQ(e.LCB_id_doc_item.text(), "Заявка № 60 от 02.03.2026");
             EXPECT_EQ(e.MaxQuantity, 7);
             for (ui::Control* c : std::initializer_list<ui::Control*>{&e.LCB_id_doc, &e.LCB_id_doc_item, &e.Edit3,

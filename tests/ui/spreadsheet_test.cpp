@@ -146,6 +146,53 @@ TEST_F(Spreadsheet, EachColumnIsWrittenAsTheKindOfValueItShows) {
     EXPECT_NEAR(sheet.widths["J"], 11, 1) << "an empty column fits its bold title";
 }
 
+// A report's export: what it covers above the table, money with two decimals whatever the
+// field, no column of buttons alone.
+class ReportSheet : public ui::Form {
+public:
+    explicit ReportSheet(Connection& c)
+        : Form("TReport", "Сводные отчеты (73)"),
+          rows(c, "rows", "select * from (values ('Рама', 8700, 168.5176::numeric(15,4), 5.00::numeric(15,2)))"
+                          " as t(marka, summa, cost, qty)") {
+        Grid.setDataset(&rows);
+        Grid.setColumns({{.title = "Марка", .field = "marka"},
+                         {.title = "Сумма", .field = "summa"},
+                         {.title = "Себес.", .field = "cost"},
+                         {.title = "Кол-во", .field = "qty"},
+                         {.title = "", .field = "", .cellButton = true}});
+        rows.open();
+    }
+    bool printout(ui::Printout& out) const override {
+        out.title = "Сводный отчет за период с 01.03.2026 по 31.03.2026";
+        out.heading = {"Подразделение: Цех №1", "Работник: Все"};
+        return true;
+    }
+    Query rows;
+    ui::Grid& Grid = add<ui::Grid>("DBGridEh1");
+};
+
+TEST_F(Spreadsheet, AReportCarriesItsParametersAndMoneyItsTwoDecimals) {
+    ReportSheet form(dm->ADO_DB);
+    std::string path = folder / "отчет.xlsx";
+    driver.answerSaveFile(path);
+    shown(form, [&] { form.Grid.exportToSpreadsheet(); });
+    ASSERT_EQ(driver.saveFileQuestions.size(), 1u);
+    EXPECT_EQ(driver.saveFileQuestions[0].suggestedName, "Сводные отчеты.xlsx");
+    auto sheet = test::readSpreadsheet(path);
+    EXPECT_EQ(sheet.cells["A1"].value, "Сводный отчет за период с 01.03.2026 по 31.03.2026");
+    EXPECT_EQ(sheet.cells["A2"].value, "Подразделение: Цех №1");
+    EXPECT_EQ(sheet.cells["A3"].value, "Работник: Все");
+    EXPECT_EQ(sheet.cells.count("A4"), 0u) << "a blank row before the table";
+    EXPECT_EQ(sheet.cells["A5"].value, "Марка");
+    EXPECT_EQ(sheet.frozen, "A6") << "the titles stay in view";
+    EXPECT_EQ(sheet.maxColumn, 4) << "the column of buttons is left out";
+    EXPECT_EQ(sheet.cells["B6"].format, "0.00") << "a sum in whole roubles still shows kopecks";
+    EXPECT_EQ(sheet.cells["B6"].value, "8700");
+    EXPECT_EQ(sheet.cells["C6"].format, "0.00");
+    EXPECT_EQ(sheet.cells["C6"].value, "168.5176") << "the value in full, shown rounded";
+    EXPECT_EQ(sheet.cells["D6"].format, "0") << "pieces whole";
+}
+
 TEST_F(Spreadsheet, RowsGoInTheOrderAndSelectionTheGridShows) {
     StockSheet form(dm->ADO_DB);
     form.rows.setSort("id DESC");
@@ -219,7 +266,8 @@ TEST(SpreadsheetNames, CaptionsBecomeSheetAndFileNames) {
         std::string caption, sheet, file;
     };
     const Case cases[] = {
-        {"Потребность ТМЦ (59)", "Потребность ТМЦ (59)", "Потребность ТМЦ (59).xlsx"},
+        {"Потребность ТМЦ (59)", "Потребность ТМЦ (59)", "Потребность ТМЦ.xlsx"},  // without the window's number
+        {"Отчёт (за год)", "Отчёт (за год)", "Отчёт (за год).xlsx"},
         {"Приход/расход: [цех]*?", "Приход_расход_ _цех___", "Приход_расход_ [цех]__.xlsx"},
         {"'Заявки'", "Заявки", "'Заявки'.xlsx"},
         {"Журнал сменных заданий по участкам цеха", "Журнал сменных заданий по участ", "Журнал сменных заданий по участкам цеха.xlsx"},
