@@ -242,10 +242,11 @@ TEST_F(ItemCard, PrintsThePeriodAsTheGridShowsIt) {
                             "Остаток", "Резерв", "Пользователь"}));
     EXPECT_EQ(p.columns[3].align, ui::Align::Right);
     ASSERT_EQ(p.rows.size(), 6u);
-    EXPECT_EQ(p.rows[0], (Rows{"", "Остаток на начало", "Склад сырья", "", "", "", "", "50,00", "0,00", ""}));
-    EXPECT_EQ(p.rows[5], (Rows{"12.03.2020 08:45:00", "Отмена: Списание по смене № 345", "Склад сырья", "3,00", "",
-                               "3,00", "", "50,00", "8,00", admin}));
-    EXPECT_EQ(p.total, (Rows{"", "Итого", "", "8,00", "3,00", "", "", "", "", ""}));
+    // Quantities in kilograms show the digits they have.
+    EXPECT_EQ(p.rows[0], (Rows{"", "Остаток на начало", "Склад сырья", "", "", "", "", "50", "0", ""}));
+    EXPECT_EQ(p.rows[5], (Rows{"12.03.2020 08:45:00", "Отмена: Списание по смене № 345", "Склад сырья", "3", "",
+                               "3", "", "50", "8", admin}));
+    EXPECT_EQ(p.total, (Rows{"", "Итого", "", "8", "3", "", "", "", "", ""}));
     EXPECT_EQ(p.orientation, ui::Printout::Orientation::Landscape);
     EXPECT_TRUE(p.fitToWidth);
 }
@@ -258,27 +259,31 @@ TEST_F(ItemCard, GoesToExcelWithDatesAsDatesAndQuantitiesAsNumbers) {
         card().DBGridEh1.exportToSpreadsheet();
     });
     ASSERT_TRUE(driver.messages.empty()) << driver.lastMessage().text;
-    EXPECT_EQ(driver.saveFileQuestions.at(0).suggestedName, "Карточка ТМЦ (74).xlsx");
+    EXPECT_EQ(driver.saveFileQuestions.at(0).suggestedName, "Карточка ТМЦ.xlsx");
     auto sheet = test::readSpreadsheet(path);
     std::remove(path.c_str());
-    EXPECT_EQ(sheet.maxRow, 8);
+    // The card's item and period stand above the table, a blank row before it.
+    EXPECT_EQ(sheet.cells["A1"].value, "Карточка ТМЦ: Лист 2 мм");
+    EXPECT_EQ(sheet.cells["A2"].value, "Период: с 01.03.2020 по 31.03.2020");
+    EXPECT_EQ(sheet.cells.count("A3"), 0u);
+    EXPECT_EQ(sheet.maxRow, 11);
     EXPECT_EQ(sheet.maxColumn, 10);
     Rows header;
-    for (char c = 'A'; c <= 'J'; ++c) header.push_back(sheet.cells[std::string(1, c) + "1"].value);
+    for (char c = 'A'; c <= 'J'; ++c) header.push_back(sheet.cells[std::string(1, c) + "4"].value);
     EXPECT_EQ(header, (Rows{"Дата и время", "Документ", "Склад", "Приход", "Расход", "В резерв", "Из резерва",
                             "Остаток", "Резерв", "Пользователь"}));
-    // Row 7: the undo. Its date is a date, its quantities numbers, its empty cells empty.
-    EXPECT_EQ(sheet.cells["A7"].type, "d");
-    EXPECT_EQ(sheet.cells["A7"].value, "2020-03-12 08:45:00");
-    EXPECT_EQ(sheet.cells["B7"].value, "Отмена: Списание по смене № 345");
-    EXPECT_EQ(sheet.cells["D7"].type + " " + sheet.cells["D7"].value, "n 3");
-    EXPECT_EQ(sheet.cells.count("E7"), 0u);
-    EXPECT_EQ(sheet.cells["H7"].type + " " + sheet.cells["H7"].value, "n 50");
+    // Row 10: the undo. Its date is a date, its quantities numbers, its empty cells empty.
+    EXPECT_EQ(sheet.cells["A10"].type, "d");
+    EXPECT_EQ(sheet.cells["A10"].value, "2020-03-12 08:45:00");
+    EXPECT_EQ(sheet.cells["B10"].value, "Отмена: Списание по смене № 345");
+    EXPECT_EQ(sheet.cells["D10"].type + " " + sheet.cells["D10"].value, "n 3");
+    EXPECT_EQ(sheet.cells.count("E10"), 0u);
+    EXPECT_EQ(sheet.cells["H10"].type + " " + sheet.cells["H10"].value, "n 50");
     // The opening line has no date; the total row sums in and out.
-    EXPECT_EQ(sheet.cells.count("A2"), 0u);
-    EXPECT_EQ(sheet.cells["B2"].value, "Остаток на начало");
-    EXPECT_EQ(sheet.cells["B8"].value, "Итого");
-    EXPECT_EQ(sheet.cells["D8"].type + " " + sheet.cells["D8"].value + " " + sheet.cells["E8"].value, "n 8 3");
+    EXPECT_EQ(sheet.cells.count("A5"), 0u);
+    EXPECT_EQ(sheet.cells["B5"].value, "Остаток на начало");
+    EXPECT_EQ(sheet.cells["B11"].value, "Итого");
+    EXPECT_EQ(sheet.cells["D11"].type + " " + sheet.cells["D11"].value + " " + sheet.cells["E11"].value, "n 8 3");
 }
 
 // The card reads a month through the ledger's indexes, whatever its length: by item and time

@@ -340,7 +340,7 @@ TEST_F(StockWindows, LinesShowTheOrderAndPaintThoseNotInStock) {
             EXPECT_EQ((Rows{w.DBText1.shownText(), w.DBText2.shownText(), w.DBText3.shownText(),
                             w.DBText4.shownText(), w.DBText5.shownText()}),
                       (Rows{"160", "02.03.2026", "123", "ООО «Металлбаза»", "Склад сырья"}));
-            EXPECT_EQ(shown(w.DBGridEh1), (Rows{"Лист 2 мм | 10 | кг | 5 | 50 | no", "Труба 20х20 | 4 | м | 25 | 100 | no"}));
+            EXPECT_EQ(shown(w.DBGridEh1), (Rows{"Лист 2 мм | 10 | кг | 5 | 50 | [ ]", "Труба 20х20 | 4 | м | 25 | 100 | [ ]"}));
             EXPECT_EQ(red(w.DBGridEh1), (std::vector<bool>{true, true}));
             // Lines from purchasing are taken through their own window.
             EXPECT_TRUE(w.Button3.isEnabled());
@@ -350,7 +350,7 @@ TEST_F(StockWindows, LinesShowTheOrderAndPaintThoseNotInStock) {
         // The ellipsis button opens them too.
         pick(orders().DBGridEh1, "id", "161");
         whenShown("TForm38", [&] {
-            EXPECT_EQ(shown(lines().DBGridEh1), (Rows{"Эмаль RAL 5005 | 3 | л | 300 | 900 | ok"}));
+            EXPECT_EQ(shown(lines().DBGridEh1), (Rows{"Эмаль RAL 5005 | 3 | л | 300 | 900 | [x]"}));
             EXPECT_EQ(red(lines().DBGridEh1), (std::vector<bool>{false}));
         });
         orders().DBGridEh1.clickCellButton(5);
@@ -374,7 +374,7 @@ TEST_F(StockWindows, ADoubleClickPutsTheLineIntoStock) {
                     "UPDATE stk_purchase.purchase_spec SET accept=true WHERE id=210",
                     "UPDATE stk_stocks.stock SET price=4.2 WHERE id_ii=101",
                     "UPDATE cmn_inventory_items.inventory_items set cost_price = 4.2 WHERE id=101"}));
-                EXPECT_EQ(shown(g), (Rows{"Лист 2 мм | 10 | кг | 5 | 50 | ok", "Труба 20х20 | 4 | м | 25 | 100 | no"}));
+                EXPECT_EQ(shown(g), (Rows{"Лист 2 мм | 10 | кг | 5 | 50 | [x]", "Труба 20х20 | 4 | м | 25 | 100 | [ ]"}));
                 EXPECT_EQ(red(g), (std::vector<bool>{false, true}));
                 EXPECT_EQ(g.currentRow(), 0);
                 // The stock window beneath shows it at once.
@@ -432,10 +432,10 @@ TEST_P(StaleScreen, AcceptsNothingTwice) {
 INSTANTIATE_TEST_SUITE_P(Cases, StaleScreen, ::testing::Values(
     StaleCase{"AcceptedAtAnotherWorkstation",
               [](Connection& c) { AcceptReceiptLine(c, 170, "."); }, {},
-              {"Лист 2 мм | 10 | кг | 5 | 50 | ok", "Труба 20х20 | 4 | м | 25 | 100 | no"}, "50"},
+              {"Лист 2 мм | 10 | кг | 5 | 50 | [x]", "Труба 20х20 | 4 | м | 25 | 100 | [ ]"}, "50"},
     StaleCase{"DeletedAtAnotherWorkstation",
               [](Connection& c) { DeleteReceiptLine(c, 170); }, {kRowDeletedMessage},
-              {"Труба 20х20 | 4 | м | 25 | 100 | no"}, "40"}),
+              {"Труба 20х20 | 4 | м | 25 | 100 | [ ]"}, "40"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LineDeletionCase {
@@ -532,9 +532,9 @@ TEST_F(LineEntry, AnItemChosenOnTheItemListGoesInWithQuantityAndPrice) {
         e.Button2.click();
         EXPECT_FALSE(e.isShowing());
         EXPECT_EQ(e.Label_msm.caption(), "");
-        EXPECT_EQ(shown(lines().DBGridEh1), (Rows{"Лист 2 мм | 10 | кг | 5 | 50 | no",
-                                                  "Труба 20х20 | 4 | м | 25 | 100 | no",
-                                                  "Эмаль RAL 5005 | 2,5 | л | 100,5 | 251,25 | no"}));
+        EXPECT_EQ(shown(lines().DBGridEh1), (Rows{"Лист 2 мм | 10 | кг | 5 | 50 | [ ]",
+                                                  "Труба 20х20 | 4 | м | 25 | 100 | [ ]",
+                                                  "Эмаль RAL 5005 | 2,5 | л | 100,5 | 251,25 | [ ]"}));
     });
     EXPECT_EQ(writes(), (Rows{"INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price) "
                               "VALUES(104, 160, 3, 2.5, 100.5)"}));

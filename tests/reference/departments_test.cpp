@@ -367,7 +367,7 @@ void PrintTo(const Search& c, std::ostream* os) { *os << '"' << c.typed << '"'; 
 
 class DepartmentSearch : public Departments, public ::testing::WithParamInterface<Search> {};
 
-TEST_P(DepartmentSearch, NarrowsToNamesBeginningWithTheText) {
+TEST_P(DepartmentSearch, NarrowsToNamesWithAWordBeginningWithTheText) {
     Rows found, afterClearing;
     departments([&] {
         list().Edit1.replaceText(GetParam().typed);
@@ -380,7 +380,7 @@ TEST_P(DepartmentSearch, NarrowsToNamesBeginningWithTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Departments, DepartmentSearch, ::testing::Values(
-    Search{"Склад", {"Склад ГП", "Склад заготовок", "Склад сырья №1"}},
+    Search{"Склад", {"Бывший Склад", "Склад ГП", "Склад заготовок", "Склад сырья №1"}},
     Search{"Склад с", {"Склад сырья №1"}},
     Search{"Цех", {"Цех №1"}},
     Search{"Сирота", {}},

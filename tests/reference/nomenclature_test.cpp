@@ -151,11 +151,11 @@ TEST_F(Groups, DeleteAsksAndReturnsToTheRowNumber) {
     EXPECT_EQ(writes(), Rows{"delete from cmn_inventory_items.nomenclature where id=60"});
 }
 
-TEST_F(Groups, SearchMatchesTheBeginningOfTheName) {
+TEST_F(Groups, SearchMatchesTheBeginningOfAnyWordOfTheName) {
     seed();
     groups([&] {
         list().Edit1.replaceText("Прокат");
-        EXPECT_EQ(shown(), Rows{"Прокат круглый  | Склад сырья"});
+        EXPECT_EQ(shown(), (Rows{"Листовой прокат | Склад сырья", "Прокат круглый  | Склад сырья"}));
         list().Edit1.replaceText("кра");
         EXPECT_EQ(shown(), Rows{"Краски | Цех №1"});
         list().Edit1.replaceText("");

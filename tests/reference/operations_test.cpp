@@ -303,11 +303,13 @@ TEST_F(Operations, TypeWithoutNameIsRefused) {
     EXPECT_EQ(driver.messages[0].text, "Все поля должны быть заполнены!");
 }
 
-TEST_F(Operations, TypeSearchMatchesTheBeginningOfTheName) {
+TEST_F(Operations, TypeSearchMatchesTheBeginningOfAnyWordOfTheName) {
     db->exec("insert into mnf_operation.operation_type(id, s_caption, s_description) values (304, 'Ручная сварка', '')");
     fromMenu("N6", "TForm8", [&] {
         types().Edit1.replaceText("св");
-        EXPECT_EQ(column(types().DBGrid1, "Операции"), (Rows{"Сварка"}));
+        EXPECT_EQ(column(types().DBGrid1, "Операции"), (Rows{"Ручная сварка", "Сварка"}));
+        types().Edit1.replaceText("арка");
+        EXPECT_EQ(column(types().DBGrid1, "Операции"), Rows{}) << "only the start of a word";
         types().Edit1.replaceText("");
         EXPECT_EQ(column(types().DBGrid1, "Операции"), (Rows{"Покраска", "Резка", "Ручная сварка", "Сварка"}));
     });

@@ -253,7 +253,7 @@ void PrintTo(const Search& c, std::ostream* os) { *os << '"' << c.typed << '"'; 
 
 class RoleSearch : public Roles, public ::testing::WithParamInterface<Search> {};
 
-TEST_P(RoleSearch, NarrowsTheRoleListByTheBeginningOfTheCaption) {
+TEST_P(RoleSearch, NarrowsTheRoleListByTheBeginningOfAWordOfTheCaption) {
     Rows found, titles;
     roleList([&] {
         for (auto& c : list().DBGrid1.columns) titles.push_back(c.title);
@@ -265,7 +265,7 @@ TEST_P(RoleSearch, NarrowsTheRoleListByTheBeginningOfTheCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, RoleSearch, ::testing::Values(
-    Search{"Скл", {"Склад ГП", "Складской учёт"}},  // not "Мастер склада"
+    Search{"Скл", {"Мастер склада", "Склад ГП", "Складской учёт"}},
     Search{"Мастер", {"Мастер склада"}},
     Search{"Нет", {}},
     Search{"", {"Архивная", "Мастер склада", "Рабочий", "Склад ГП", "Складской учёт"}}));
@@ -293,8 +293,8 @@ TEST_F(Roles, UpAndDownInTheSearchBoxMoveTheRoleList) {
     });
     std::vector<int> expected;
     for (auto& s : steps) expected.push_back(s.second);
-    expected.push_back(1);
     expected.push_back(2);
+    expected.push_back(3);
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(text, "");
 }

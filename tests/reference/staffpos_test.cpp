@@ -191,7 +191,7 @@ void PrintTo(const Search& c, std::ostream* os) { *os << '"' << c.typed << '"'; 
 
 class PositionSearch : public Positions, public ::testing::WithParamInterface<Search> {};
 
-TEST_P(PositionSearch, NarrowsToNamesBeginningWithTheText) {
+TEST_P(PositionSearch, NarrowsToNamesWithAWordBeginningWithTheText) {
     Rows found, afterClearing;
     positions([&] {
         list().Edit1.replaceText(GetParam().typed);
@@ -204,8 +204,9 @@ TEST_P(PositionSearch, NarrowsToNamesBeginningWithTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, PositionSearch, ::testing::Values(
-    Search{"Кладовщик", {"Кладовщик"}},  // not "Старший кладовщик"
-    Search{"С", {"Слесарь", "Старший кладовщик"}},
+    Search{"Кладовщик", {"Кладовщик", "Старший кладовщик"}},
+    // "Кладовщик" works in "Склад сырья", a name the list shows too.
+    Search{"С", {"Кладовщик", "Слесарь", "Старший кладовщик"}},
     Search{"Призрак", {}},
     Search{"", {"Кладовщик", "Слесарь", "Старший кладовщик", "Токарь"}}));
 

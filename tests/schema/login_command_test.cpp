@@ -115,11 +115,15 @@ TEST_P(RefusedCommands, ChangeNothing) {
     std::string args = c.args;
     for (size_t at = args.find("{login}"); at != std::string::npos; at = args.find("{login}"))
         args.replace(at, 7, login);
-    std::string before = db->value("select count(*) from pg_roles");
+    // Only the roles the command names: other tests create and drop roles of their own meanwhile.
+    const std::string named = "select count(*) || ' ' || coalesce(string_agg(rolname || ':' || rolcanlogin || ':' || "
+                              "coalesce(rolpassword, ''), ',' order by rolname), '') from pg_authid where rolname in "
+                              "('postgres', 'velt_admin', '" + login + "')";
+    std::string before = db->value(named);
     auto r = user(args, c.input);
     EXPECT_NE(r.status, 0) << r.text;
     EXPECT_NE(r.text.find(c.words), std::string::npos) << r.text;
-    EXPECT_EQ(db->value("select count(*) from pg_roles"), before);
+    EXPECT_EQ(db->value(named), before);
     EXPECT_EQ(db->value("select count(*) from adm_user.users"), "0");
 }
 

@@ -121,7 +121,7 @@ TEST_F(Demand, TheListGoesToExcelWithItsAmountsAsNumbers) {
         forms->Form1->N30.click();
     });
     ASSERT_TRUE(driver.messages.empty()) << driver.lastMessage().text;
-    EXPECT_EQ(driver.saveFileQuestions.at(0).suggestedName, "Потребность ТМЦ (59).xlsx");
+    EXPECT_EQ(driver.saveFileQuestions.at(0).suggestedName, "Потребность ТМЦ.xlsx");
     auto sheet = test::readSpreadsheet(path);
     std::remove(path.c_str());
     EXPECT_EQ(sheet.title, "Потребность ТМЦ (59)");
