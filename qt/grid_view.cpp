@@ -400,7 +400,21 @@ void GridView::arrangeOverlays() {
         totals_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
         totals_->raise();
     }
+    if (totals && frozen > 0 && !frozenTotals_) {
+        frozenTotals_ = makeOverlay();
+        frozenTotals_->horizontalHeader()->hide();
+    }
+    if (frozenTotals_) {
+        frozenTotals_->setVisible(totals && frozen > 0);
+        for (int i = 0; i < columns; ++i) {
+            frozenTotals_->setColumnHidden(i, i >= frozen);
+            if (i < frozen) frozenTotals_->setColumnWidth(i, columnWidth(i));
+        }
+        for (int r = 0; r < rows; ++r) frozenTotals_->setRowHidden(r, r != rows - 1);
+        if (totals_) frozenTotals_->setGeometry(totals_->x(), totals_->y(), frozenWidth(), totals_->height());
+    }
     if (frozen_) frozen_->raise();
+    if (frozenTotals_ && frozenTotals_->isVisible()) frozenTotals_->raise();
 }
 
 void GridView::updateGeometries() {

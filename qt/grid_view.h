@@ -45,6 +45,7 @@ public:
     // one that keeps the totals row at the bottom (nullptr without one).
     QTableView* frozenView() const { return frozen_; }
     QTableView* totalsView() const { return totals_; }
+    QTableView* frozenTotalsView() const { return frozenTotals_; }
 
 protected:
     void syncOwn() override;
@@ -85,6 +86,8 @@ private:
     QSize fitted_;
     QTableView* frozen_ = nullptr;
     QTableView* totals_ = nullptr;
+    // the totals row's label under the naming columns, not scrolled sideways
+    QTableView* frozenTotals_ = nullptr;
     bool built_ = false;  // the constructor is through: overlays may be made
 };
 

@@ -266,6 +266,13 @@ TEST_F(QtGridFit, NamingColumnsAndTheTotalsRowStayInView) {
         EXPECT_EQ(totals->horizontalScrollBar()->value(), g->horizontalScrollBar()->value())
             << "totals under their columns";
         EXPECT_EQ(totals->geometry().top(), g->viewport()->geometry().bottom() + 1) << "right under the rows";
+        // The totals row's label stays under the names while the sums scroll.
+        QTableView* label = g->frozenTotalsView();
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->geometry(), QRect(totals->x(), totals->y(), frozen->width(), totals->height()));
+        EXPECT_EQ(label->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(label->indexAt(QPoint(2, 2)), g->model()->index(39, 0));
     });
 }
 
