@@ -4,6 +4,7 @@
 
 #include "app/forms.h"
 #include "data/sql_compose.h"
+#include "data/values.h"
 #include "reference/item_chooser.h"
 #include "reference/item_list.h"
 #include "reference/operation_editor.h"
@@ -63,6 +64,7 @@ TForm33::TForm33()
     Edit3.setColumn("mnf_proc_tech.proc_tech.s_caption");
     Edit4.setColumn("cmn_inventory_items.inventory_items.marka");
     price.setSource(&full_price, "full_price");
+    price.decimals = 2;
     GroupBox1.body = {ui::LayoutNode::Kind::Fields,
                       {Label1, ui::row({Edit2, Button5}), Label2, ui::row({Edit4, Button7}), Label3, Edit3, Label4,
                        ui::row({price, ui::stretch(), Button6})}};
@@ -200,7 +202,7 @@ void TForm33::Button2Click() {
     editor.TypeId = steps.field("id_type").asInt();
     editor.Edit1.setText(steps.field("orderby").asString());
     editor.Edit2.setText(steps.field("s_type").asString());
-    editor.Edit3.setText(steps.field("price").asString());
+    editor.Edit3.setText(formatScaledNumber(steps.field("price").raw().value_or(""), 2));
     editor.operation_state.open();
     editor.cb_operation_state.setKeyValue(steps.field("id_state").asString());
     editor.showModal();

@@ -39,6 +39,7 @@ TForm44::TForm44()
              "=:id_ii and as1.id_app_doc = :id_app_doc") {
     Edit1.setReadOnly(true);
     DBText1.setSource(&cost_price, "cost_price");
+    DBText1.decimals = 2;
     Edit2.setKeyFilter(ui::KeyFilter::DecimalComma);
     Edit3.setKeyFilter(ui::KeyFilter::DecimalComma);
     Edit2.setColumn("mnf_app.app_spec.cnt");

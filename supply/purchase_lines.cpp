@@ -2,6 +2,7 @@
 
 #include "app/forms.h"
 #include "data/row_access.h"
+#include "data/values.h"
 #include "supply/price_dialog.h"
 #include "supply/purchase_actions.h"
 #include "supply/purchase_line_editor.h"
@@ -138,7 +139,9 @@ void TForm62::DBGridEh1CellButton(int column) {
     // The box writes the price or the quantity, each with its own limits.
     dialog.Edit1.setColumn(price ? "stk_purchase.purchase_spec.gds_price" : "stk_purchase.purchase_spec.cnt");
     dialog.GroupBox1.setCaption(purchase_spec.field("ii_s_caption").asString());
-    dialog.Edit1.setText(purchase_spec.field(price ? "gds_price" : "cnt").asString());
+    // A price reads as money (kopecks shown, nothing rounded away); a quantity with its own digits.
+    dialog.Edit1.setText(price ? formatScaledNumber(purchase_spec.field("gds_price").raw().value_or(""), 2)
+                               : purchase_spec.field("cnt").asString());
     dialog.showModal();
 }
 

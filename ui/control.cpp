@@ -5,6 +5,7 @@
 
 #include "ui/application.h"
 #include "ui/form.h"
+#include "ui/number_format.h"
 
 namespace velt::ui {
 
@@ -514,6 +515,10 @@ void DbText::setSource(Dataset* dataset, std::string field) {
 
 std::string DbText::shownText() const {
     if (!source_ || !source_->isActive() || !source_->hasField(field_)) return {};
+    if (decimals >= 0) {
+        auto raw = source_->field(field_).raw();
+        return raw ? roundedDecimal(*raw, decimals) : std::string();
+    }
     return source_->field(field_).asString();
 }
 

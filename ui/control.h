@@ -274,6 +274,8 @@ public:
     ~DbText() override;
     void setSource(Dataset* dataset, std::string field);
     std::string shownText() const override;
+    // Fractional digits shown: 2 for money; -1 leaves the value its own digits.
+    int decimals = -1;
 
 private:
     Dataset* source_ = nullptr;

@@ -117,9 +117,9 @@ TEST_P(StepPrice, CommaFullStopAndEmptyAreStoredAsNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prices, StepPrice, ::testing::Values(
-    PriceCase{"Comma", "1,5", "1.5", "1.5000", "1,5"},
-    PriceCase{"FullStop", "1.5", "1.5", "1.5000", "1,5"},
-    PriceCase{"Empty", "", "0", "0.0000", "0"}),
+    PriceCase{"Comma", "1,5", "1.5", "1.5000", "1,50"},
+    PriceCase{"FullStop", "1.5", "1.5", "1.5000", "1,50"},
+    PriceCase{"Empty", "", "0", "0.0000", "0,00"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Operations, StateBoxOffersOnlyStatesZeroAndOne) {
@@ -140,7 +140,7 @@ TEST_F(Operations, TypeChooserFillsTheBoxAndExitKeepsThePreviousType) {
             EXPECT_EQ(step().Tag, 0);
             EXPECT_EQ((Rows{step().Edit1.text(), step().Edit2.text(), step().Edit3.text(),
                             step().cb_operation_state.text()}),
-                      (Rows{"1", "Резка", "12,5", "Заготовки"}));
+                      (Rows{"1", "Резка", "12,50", "Заготовки"}));
             EXPECT_EQ(step().TypeId, 301);
             EXPECT_FALSE(step().Edit2.isEnabled());
 
@@ -173,9 +173,9 @@ TEST_F(Operations, TypeChooserFillsTheBoxAndExitKeepsThePreviousType) {
         });
         process().DBGrid1.dblClick();
         EXPECT_EQ(column(process().DBGrid1, "Операция"), (Rows{"Сварка", "Сварка", "Покраска"}));
-        EXPECT_EQ(process().price.shownText(), "50");
+        EXPECT_EQ(process().price.shownText(), "50,00");
     });
-    EXPECT_EQ(writes(), (Rows{"UPDATE mnf_operation.operation SET id_type=302, id_state=1, price=12.5, "
+    EXPECT_EQ(writes(), (Rows{"UPDATE mnf_operation.operation SET id_type=302, id_state=1, price=12.50, "
                               "id_inventory_items=102, orderby=1 WHERE id=401"}));
     // The directory still offers its search after the list served as a chooser.
     fromMenu("N6", "TForm8", [&] {

@@ -186,7 +186,7 @@ TEST_F(Processes, SaveAndExitWithAnEmptyNameShowsTheMessageAndClosesWithoutSavin
             EXPECT_EQ((Rows{editor().Edit2.text(), editor().Edit3.text(), editor().Edit4.text()}),
                       (Rows{"Рама сварная", "Рама из листа", "Лист 2 мм"}));
             EXPECT_TRUE(stepsEnabled());
-            EXPECT_EQ(editor().price.shownText(), "50");
+            EXPECT_EQ(editor().price.shownText(), "50,00");
             editor().Edit3.replaceText("  ");
             clearStatements();
             editor().Button4.click();
@@ -321,7 +321,7 @@ TEST_F(Processes, DeletingAStepLeavesAGapAndTheNextStepGoesAfterTheHighest) {
             driver.answer(ui::Answer::Yes);
             editor().Button3.click();
             EXPECT_EQ(columnByField(editor().DBGrid1, "orderby"), (Rows{"1", "5"}));
-            EXPECT_EQ(editor().price.shownText(), "20");
+            EXPECT_EQ(editor().price.shownText(), "20,00");
             whenShown("TForm10", [&] { EXPECT_EQ(forms->Form10->Edit1.text(), "6"); });
             editor().Button1.click();
         });

@@ -406,7 +406,7 @@ TEST_F(SalesRequests, ANewLineTakesTheChosenProductItsMaterialAndCostPriceWithTa
                 });
                 e.Button1.click();
                 EXPECT_EQ((Rows{e.Edit1.text(), e.Label_msm.caption(), e.DBText1.shownText()}),
-                          (Rows{"Кронштейн", "шт", "60"}));
+                          (Rows{"Кронштейн", "шт", "60,00"}));
                 EXPECT_EQ((std::vector<int>{e.ItemId, e.ItemRal, e.ItemGdsId}), (std::vector<int>{105, 0, 101}));
                 // Typed as a person types: a full stop becomes a comma, no minus, no more digits than the column holds.
                 e.Edit2.replaceText("12.5");
