@@ -459,7 +459,7 @@ TEST_F(Concurrency, LastPossiblePositionLeavesTheEditorWorkingAndOffersNoNextOne
         });
     });
     EXPECT_EQ(shown, (Rows{"1", "2", "2147483647"}));
-    EXPECT_EQ(price, "50");
+    EXPECT_EQ(price, "50,00");
     EXPECT_FALSE(stepEditorShown);
     EXPECT_EQ(errors(), Rows{TForm10::kNoNextPositionMessage});
     EXPECT_EQ(positions("201"), (Rows{"1", "2", "9"}));

@@ -377,7 +377,7 @@ TEST_P(Amending, PriceAndQuantityAreCheckedOnTheLineAsItIsNow) {
         whenShown("TForm66", [&] {
             EXPECT_EQ(priceDialog().GroupBox1.caption(), "Лист 2 мм");
             EXPECT_EQ(priceDialog().Label7.caption(), std::string(c.column) == "Цена" ? "Цена:" : "Кол-во:");
-            EXPECT_EQ(priceDialog().Edit1.text(), std::string(c.column) == "Цена" ? "5" : "10");
+            EXPECT_EQ(priceDialog().Edit1.text(), std::string(c.column) == "Цена" ? "5,00" : "10");
             priceDialog().Edit1.replaceText(c.typed);
             if (*c.meanwhile) db->exec(c.meanwhile);
             clearStatements();
