@@ -63,7 +63,10 @@ GridView::GridView(ui::Grid& grid)
     connect(titles, &QHeaderView::sectionResized, this,
             [this](int section, int, int width) { sectionDragged(section, width); });
     // Qt lays the sections out anew on a reset: that is not the person's doing.
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { sizing_ = true; });
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        sizing_ = true;
+        if (model_->isKeepingPlace()) keptScroll_ = verticalScrollBar()->value();
+    });
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { userMovedCurrent(current); });
@@ -83,6 +86,8 @@ GridView::GridView(ui::Grid& grid)
         else measureColumns(Measure::Titles);
         applyColumnWidths();
         followToolkit();
+        if (keptScroll_ >= 0) verticalScrollBar()->setValue(keptScroll_);
+        keptScroll_ = -1;
     });
     // Building the view reads no rows; placing its window measures them.
     measureColumns(Measure::Titles);

@@ -11,7 +11,14 @@
 #include "ui/printout.h"
 #include "data/signal.h"
 
+namespace velt {
+struct RowImage;
+}
+
 namespace velt::ui {
+
+// The quiet line of an editor whose row another workstation has changed meanwhile.
+inline constexpr const char* kChangedElsewhereNotice = "Запись изменена другим пользователем";
 
 // A window: created once, shown modally as often as needed. `Tag` carries the mode its
 // opener sets.
@@ -76,6 +83,15 @@ public:
     // that handler failed; the focus then stays, and views are told so they put it back.
     bool focusByUser(Control* control);
 
+    // The row an editor shows, as it read it (an id of 0: a new record). When another
+    // workstation changes that row while the window is open, the window shows
+    // kChangedElsewhereNotice in its notice line and leaves the person's boxes as they are.
+    const RowImage* editedRow = nullptr;
+    // A quiet line under the window's controls; empty when there is nothing to say. Cleared
+    // whenever the window is shown.
+    const std::string& notice() const { return notice_; }
+    void setNotice(std::string text);
+
     int subscribe(std::function<void()> listener);
     void unsubscribe(int token);
     void changed();
@@ -89,6 +105,7 @@ private:
     Control* focus_ = nullptr;
     // The window's code placed the focus since the window last closed.
     bool focusPlaced_ = false;
+    std::string notice_;
     std::vector<std::unique_ptr<Control>> controls_;
     Signal<> listeners_;
 };
