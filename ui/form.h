@@ -4,16 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "data/row_access.h"
 #include "ui/control.h"
 #include "ui/grid.h"
 #include "ui/layout.h"
 #include "ui/menu.h"
 #include "ui/printout.h"
 #include "data/signal.h"
-
-namespace velt {
-struct RowImage;
-}
 
 namespace velt::ui {
 
@@ -83,10 +80,17 @@ public:
     // that handler failed; the focus then stays, and views are told so they put it back.
     bool focusByUser(Control* control);
 
-    // The row an editor shows, as it read it (an id of 0: a new record). When another
-    // workstation changes that row while the window is open, the window shows
+    // The row an editor shows, as it read it (none, or an id of 0: a new record). When
+    // another workstation changes that row while the window is open, the window shows
     // kChangedElsewhereNotice in its notice line and leaves the person's boxes as they are.
-    const RowImage* editedRow = nullptr;
+    // The editor names the member it keeps the row in.
+    void watchRow(const std::optional<RowImage>& row) {
+        editedRow_ = [&row] { return row ? &*row : nullptr; };
+    }
+    void watchRow(const RowImage& row) {
+        editedRow_ = [&row] { return &row; };
+    }
+    const RowImage* editedRow() const { return editedRow_ ? editedRow_() : nullptr; }
     // A quiet line under the window's controls; empty when there is nothing to say. Cleared
     // whenever the window is shown.
     const std::string& notice() const { return notice_; }
@@ -106,6 +110,7 @@ private:
     // The window's code placed the focus since the window last closed.
     bool focusPlaced_ = false;
     std::string notice_;
+    std::function<const RowImage*()> editedRow_;
     std::vector<std::unique_ptr<Control>> controls_;
     Signal<> listeners_;
 };

@@ -96,7 +96,7 @@ void LiveLists::service() {
             for (auto& [ds, forms] : all)
                 if (ds->isActive() && readsTable(*ds, n.table)) pending_[ds] = Pending{ds->readCount()};
             for (Form* f : Application::instance().forms()) {
-                const RowImage* row = f->editedRow;
+                const RowImage* row = f->editedRow();
                 if (!row || row->id == 0 || !f->isShowing() || row->table != n.table) continue;
                 if (n.ids.empty() || std::find(n.ids.begin(), n.ids.end(), row->id) != n.ids.end())
                     editorsToCheck_.insert(f);
@@ -140,7 +140,7 @@ void LiveLists::checkEditors() {
     for (auto it = editorsToCheck_.begin(); it != editorsToCheck_.end();) {
         Form* f = *it;
         auto& forms = Application::instance().forms();
-        if (std::find(forms.begin(), forms.end(), f) == forms.end() || !f->isShowing() || !f->editedRow) {
+        if (std::find(forms.begin(), forms.end(), f) == forms.end() || !f->isShowing() || !f->editedRow()) {
             it = editorsToCheck_.erase(it);
             continue;
         }
@@ -149,7 +149,7 @@ void LiveLists::checkEditors() {
             continue;
         }
         it = editorsToCheck_.erase(it);
-        if (rowStateOf(connection_, *f->editedRow, false) != RowState::Same) f->setNotice(kChangedElsewhereNotice);
+        if (rowStateOf(connection_, *f->editedRow(), false) != RowState::Same) f->setNotice(kChangedElsewhereNotice);
     }
 }
 
