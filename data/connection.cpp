@@ -511,7 +511,10 @@ void Connection::collectNotices() {
     int own = PQbackendPID(conn_);
     while (PGnotify* n = PQnotifies(conn_)) {
         // our own changes: the window that made them has read its lists again already
-        if (n->be_pid != own && std::string(n->relname) == kChangeChannel) queued_.push_back(parseChangeNotice(n->extra));
+        if (n->be_pid != own && std::string(n->relname) == kChangeChannel) {
+            queued_.push_back(parseChangeNotice(n->extra));
+            queued_.back().arrivedAt = roundTrips_;
+        }
         PQfreemem(n);
     }
 }

@@ -51,6 +51,9 @@ using StatementHook = std::function<void(const Statement&)>;
 struct ChangeNotice {
     std::string table;
     std::vector<long long> ids;
+    // The connection's round trips when it arrived: a read in a later round trip began after
+    // the change was committed, and shows it.
+    long long arrivedAt = 0;
 };
 // The channel the server's change triggers notify.
 inline constexpr const char* kChangeChannel = "velt_change";

@@ -285,6 +285,7 @@ void Dataset::adopt(ResultPtr r, Change change) {
     fresh_.clear();
     freshRows_.assign(size_t(PQntuples(result_.get())), 0);
     ++reads_;
+    readTrip_ = connection_.roundTrips();
     try {
         rebuildOrder();
     } catch (...) {

@@ -129,6 +129,8 @@ public:
     void clearFresh();
     // Counts the reads of rows (open, refresh): who noted a change can tell a read since.
     long long readCount() const { return reads_; }
+    // The connection's round trip that brought the rows.
+    long long readAtTrip() const { return readTrip_; }
     // A record being edited in place (a table in edit state) is not read over.
     virtual bool isEditing() const { return false; }
 
@@ -200,6 +202,7 @@ private:
     std::vector<char> freshRows_;  // by result row
     std::vector<int> fresh_;       // the result rows marked
     long long reads_ = 0;
+    long long readTrip_ = 0;
     Signal<Change> listeners_;
 };
 

@@ -65,7 +65,7 @@ void Application::dispatch(const std::function<void()>& handler) {
         if (sharedLost) throw ActionAborted();
         return;
     }
-    if (live_ && depth_ == 0) live_->noteInput();
+    if (live_) live_->noteInput();
     for (int attempt = 0;; ++attempt) {
         bool began = false;
         int suspendsBefore = suspends_;

@@ -73,7 +73,7 @@ void LiveLists::noticed(const ChangeNotice& notice) { unmatched_.push_back(notic
 bool LiveLists::dueFor(Dataset& ds, Clock::time_point at) const {
     auto last = lastRead_.find(&ds);
     if (last != lastRead_.end() && at - last->second < kInterval) return false;
-    if (ds.resultRowCount() > kLargeList && at - lastInput_ < kIdleAfter) return false;
+    if (ds.resultRowCount() > largeList_ && at - lastInput_ < kIdleAfter) return false;
     return true;
 }
 
@@ -94,7 +94,8 @@ void LiveLists::service() {
     try {
         for (auto& n : notices) {
             for (auto& [ds, forms] : all)
-                if (ds->isActive() && readsTable(*ds, n.table)) pending_[ds] = Pending{ds->readCount()};
+                if (ds->isActive() && n.arrivedAt >= ds->readAtTrip() && readsTable(*ds, n.table))
+                    pending_[ds] = Pending{ds->readCount()};
             for (Form* f : Application::instance().forms()) {
                 const RowImage* row = f->editedRow();
                 if (!row || row->id == 0 || !f->isShowing() || row->table != n.table) continue;
@@ -163,7 +164,7 @@ std::optional<LiveLists::Clock::time_point> LiveLists::nextDue() const {
     for (auto& [ds, pending] : pending_) {
         Clock::time_point due = t;
         if (auto last = lastRead_.find(ds); last != lastRead_.end()) due = std::max(due, last->second + kInterval);
-        if (ds->isActive() && ds->resultRowCount() > kLargeList) due = std::max(due, lastInput_ + kIdleAfter);
+        if (ds->isActive() && ds->resultRowCount() > largeList_) due = std::max(due, lastInput_ + kIdleAfter);
         // due now and still waiting: its window is covered or busy, so look again soon
         consider(due > t ? due : t + kRecheck);
     }

@@ -46,6 +46,8 @@ public:
 
     // The time it goes by (tests drive it themselves).
     void setClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
+    // Lists of more rows than this re-read only while the person pauses (kLargeList unless set).
+    void setLargeList(int rows) { largeList_ = rows; }
     Clock::time_point now() const { return now_(); }
 
     // Takes the notifications the server has sent and does what is due.
@@ -86,6 +88,7 @@ private:
     std::map<std::string, std::set<std::string>> resolved_;
     Clock::time_point lastInput_{};
     long long rereads_ = 0;
+    int largeList_ = kLargeList;
 };
 
 } // namespace velt::ui
