@@ -117,6 +117,7 @@ void Application::recoverConnection() {
     std::string error;
     bool back = connection_->reconnect(error);
     while (!back) {
+        Asking asking(asking_);
         Answer a = driver().message("Сервер базы данных недоступен.\n" + describeConnectFailure(error) +
                                         "\n\nПовторить подключение? «Нет» — выйти из программы.",
                                     "Ошибка", Icon::Stop, Buttons::YesNo);
@@ -128,6 +129,7 @@ void Application::recoverConnection() {
         back = connection_->reconnect(error);
     }
     recovering_ = false;
+    Asking asking(asking_);
     driver().message("Связь с сервером базы данных была прервана и восстановлена.\n"
                      "Последнее действие не сохранено: повторите его.",
                      "Ошибка", Icon::Warning, Buttons::Ok);
@@ -183,6 +185,7 @@ void Application::showError(const std::string& text) {
     if (shown.rfind("ERROR:  ", 0) == 0) shown = shown.substr(8);
     auto nl = shown.find("\nLINE ");
     if (nl != std::string::npos) shown = shown.substr(0, nl);
+    Asking asking(asking_);
     driver().message(shown, "Ошибка", Icon::Stop, Buttons::Ok);
 }
 
