@@ -48,7 +48,8 @@ public:
 private:
     bool nextCommand(std::string& line);
     bool readLine(std::string& line);
-    // Lets the live lists do what is due; waits up to `wait` for the connection or the input.
+    // Lets the live lists do what is due; with `waitForInput`, then waits for the input, the
+    // connection or the lists' next due time, whichever comes first.
     void serviceLists(bool waitForInput);
     [[noreturn]] void fail(const std::string& why) const;
     void checkNoTransaction(const std::string& what);

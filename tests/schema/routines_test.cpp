@@ -229,7 +229,8 @@ TEST_P(FailedCleanUps, LeaveTheRowsAndTheKeysWhereTheyWere) {
     if (c.smenaInUse) {
         reader.connect(db->adminParams());
         reader.begin();
-        reader.run("select count(*) from accounts_dep.smena");
+        // a read alone opens no transaction: the lock is taken as a reading transaction holds it
+        reader.run("lock table accounts_dep.smena in access share mode");
         dm->ADO_DB.run("set lock_timeout = '200ms'");
     }
     dm->ADO_DB.begin();

@@ -12,11 +12,14 @@
 -- from its event loop and re-reads the lists that read the table. The
 -- payload stays far below the 8000 bytes a notification may carry.
 --
+-- Running it again (a database adopted before its migrations were recorded
+-- gets them all once more) makes the same triggers anew.
+--
 -- The functions run with the rights of whoever changes the table: sending
 -- a notification needs no right of its own, and a trigger's function is not
 -- checked for EXECUTE when it fires, so every group's writes notify.
 
-CREATE FUNCTION public.velt_change_notice() RETURNS trigger
+CREATE OR REPLACE FUNCTION public.velt_change_notice() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM pg_catalog.pg_notify('velt_change', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME);
@@ -27,7 +30,7 @@ $$;
 -- The same with the ids of the changed rows, read from the statement's
 -- transition table (changed_rows: the new rows of an insert or update, the
 -- old ones of a delete).
-CREATE FUNCTION public.velt_change_notice_ids() RETURNS trigger
+CREATE OR REPLACE FUNCTION public.velt_change_notice_ids() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
     touched integer;
@@ -71,6 +74,11 @@ BEGIN
                         WHERE attrelid = t::regclass AND attname = 'id' AND NOT attisdropped)
           INTO has_id;
         stem := 'velt_change_' || split_part(t, '.', 2);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON %s', stem, t);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON %s', stem || '_ins', t);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON %s', stem || '_upd', t);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON %s', stem || '_del', t);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON %s', stem || '_trunc', t);
         IF has_id THEN
             EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON %s REFERENCING NEW TABLE AS changed_rows '
                            'FOR EACH STATEMENT EXECUTE FUNCTION public.velt_change_notice_ids()', stem || '_ins', t);
