@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <cctype>
 #include <cstdlib>
 
@@ -390,11 +392,25 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Statement>& sta
     affected_ = 0;
     // Each query's results end in a null (BEGIN's first); the sync's own result ends the pipeline.
     size_t query = 0, queries = statements.size() + (withBegin ? 1 : 0);
+    int stalls = 0;
     while (true) {
         PGresult* r = PQgetResult(conn_);
         if (!r) {
             if (PQstatus(conn_) != CONNECTION_OK) break;
-            if (query < queries) ++query;
+            if (query < queries) {
+                ++query;
+                continue;
+            }
+            // Every query answered and no sync: libpq expects nothing more (the server ended the
+            // session on its own, its farewell taken for an answer). Read on: a server that has
+            // gone shows as the end of the input; one that says nothing for long is taken as gone.
+            pollfd fd{PQsocket(conn_), POLLIN, 0};
+            ::poll(&fd, 1, 1000);
+            if (!PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK || ++stalls >= 5) {
+                PQexitPipelineMode(conn_);
+                if (failed) PQclear(failed);
+                fail(nullptr, first);
+            }
             continue;
         }
         auto status = PQresultStatus(r);
