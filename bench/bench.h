@@ -58,6 +58,8 @@ void registerActionBenchmarks();
 void productionBenchmarks();
 void demandBenchmarks();
 void reportBenchmarks();
+// Lists that follow other workstations: notify_to_screen, notify_storm.
+void liveListBenchmarks();
 void standbyBenchmarks();
 void exportBenchmark();
 void roundTripBenchmarks();

@@ -32,6 +32,7 @@ const std::vector<Group> kGroups = {
     {"export", false, velt::bench::exportBenchmark},
     {"standby", false, velt::bench::standbyBenchmarks},
     {"round_trips", false, velt::bench::roundTripBenchmarks},
+    {"live", false, velt::bench::liveListBenchmarks},
     {"startup", true, startup},
     {"grid", true, velt::bench::gridBenchmark},
     {"print", true, velt::bench::printBenchmarks},

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+
 #include <cctype>
 #include <cstdlib>
 
@@ -145,6 +146,7 @@ void Connection::connect(const std::vector<std::pair<std::string, std::string>>&
     conn_ = conn;
     lost_ = false;
     user_ = PQuser(conn);
+    listen();
 }
 
 void Connection::connect(const ConnectionTarget& target, const std::string& login, const std::string& password) {
@@ -159,6 +161,8 @@ void Connection::disconnect() {
     inTransaction_ = false;
     beginPending_ = false;
     lost_ = false;
+    listening_ = false;
+    queued_.clear();
     user_.clear();
 }
 
@@ -175,6 +179,9 @@ bool Connection::reconnect(std::string& error) {
     inTransaction_ = false;
     beginPending_ = false;
     lost_ = false;
+    // what was committed while the connection was away is read by the lists' re-read
+    queued_.clear();
+    listen();
     reconnectListeners_.notify();
     return true;
 }
@@ -251,6 +258,7 @@ ResultPtr Connection::finish(const std::string& text) {
             PQclear(r);
         }
     }
+    collectNotices();
     if (failed) fail(failed, text);
     if (!kept) kept.reset(PQmakeEmptyPGresult(conn_, PGRES_COMMAND_OK), PQclear);
     return kept;
@@ -419,6 +427,7 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Statement>& sta
         }
     }
     PQexitPipelineMode(conn_);
+    collectNotices();
     if (failed) fail(failed, statements[failedAt].text);
     if (!synced || PQstatus(conn_) != CONNECTION_OK) fail(nullptr, first);
     for (auto& r : results)
@@ -430,6 +439,7 @@ void Connection::control(const char* text) {
     checkConnected();
     ++roundTrips_;
     PGresult* r = PQexec(conn_, text);
+    collectNotices();
     if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, text);
     PQclear(r);
 }
@@ -451,6 +461,7 @@ void Connection::commit() {
     checkConnected();
     ++roundTrips_;
     PGresult* r = PQexec(conn_, "COMMIT");
+    collectNotices();
     if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, "COMMIT");
     // A transaction that met an error ends in ROLLBACK even when asked to commit.
     bool rolledBack = std::string(PQcmdStatus(r)) == "ROLLBACK";
@@ -471,6 +482,67 @@ void Connection::rollback() {
         PQclear(PQexec(conn_, "ROLLBACK"));
     }
 }
+
+ChangeNotice parseChangeNotice(const std::string& payload) {
+    ChangeNotice notice;
+    auto colon = payload.find(':');
+    notice.table = payload.substr(0, colon);
+    if (colon == std::string::npos) return notice;
+    size_t at = colon + 1;
+    while (at < payload.size()) {
+        size_t comma = payload.find(',', at);
+        if (comma == std::string::npos) comma = payload.size();
+        auto n = parseNumber(std::string_view(payload).substr(at, comma - at));
+        // a part that is no id makes the list worthless: any row may have changed
+        if (!n) return ChangeNotice{notice.table, {}};
+        notice.ids.push_back((long long)*n);
+        at = comma + 1;
+    }
+    return notice;
+}
+
+void Connection::listen() {
+    std::string text = std::string("LISTEN ") + kChangeChannel;
+    ++roundTrips_;
+    PGresult* r = PQexec(conn_, text.c_str());
+    listening_ = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+}
+
+int Connection::socket() const { return conn_ ? PQsocket(conn_) : -1; }
+
+void Connection::collectNotices() {
+    if (!conn_) return;
+    int own = PQbackendPID(conn_);
+    while (PGnotify* n = PQnotifies(conn_)) {
+        // our own changes: the window that made them has read its lists again already
+        if (n->be_pid != own && std::string(n->relname) == kChangeChannel) {
+            queued_.push_back(parseChangeNotice(n->extra));
+            queued_.back().arrivedAt = roundTrips_;
+        }
+        PQfreemem(n);
+    }
+}
+
+bool Connection::pollNotifications() {
+    if (!conn_ || lost_) return false;
+    // Nothing of a statement is under way here (the client waits for every answer), so what
+    // arrives now can only be notifications.
+    if (!PQisBusy(conn_)) {
+        if (!PQconsumeInput(conn_)) return false;
+        collectNotices();
+    }
+    auto notices = std::move(queued_);
+    queued_.clear();
+    for (auto& n : notices) changeListeners_.notify(n);
+    return true;
+}
+
+int Connection::addChangeListener(std::function<void(const ChangeNotice&)> listener) {
+    return changeListeners_.subscribe(std::move(listener));
+}
+
+void Connection::removeChangeListener(int token) { changeListeners_.unsubscribe(token); }
 
 int Connection::addDisconnectListener(std::function<void()> listener) {
     return listeners_.subscribe(std::move(listener));

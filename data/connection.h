@@ -46,6 +46,20 @@ struct Statement {
 };
 using StatementHook = std::function<void(const Statement&)>;
 
+// What another session committed: the table (schema.table) and, when the server named them,
+// the ids of the rows it touched (none: any row may have changed).
+struct ChangeNotice {
+    std::string table;
+    std::vector<long long> ids;
+    // The connection's round trips when it arrived: a read in a later round trip began after
+    // the change was committed, and shows it.
+    long long arrivedAt = 0;
+};
+// The channel the server's change triggers notify.
+inline constexpr const char* kChangeChannel = "velt_change";
+// Reads a notification's payload: "schema.table" or "schema.table:1,2,3".
+ChangeNotice parseChangeNotice(const std::string& payload);
+
 // The single database connection of the client.
 class Connection {
 public:
@@ -115,6 +129,20 @@ public:
     int addReconnectListener(std::function<void()> listener);
     void removeReconnectListener(int token);
 
+    // Changes other sessions commit. The connection listens from every connect and reconnect;
+    // the server's notifications wait in libpq until pollNotifications() hands them on, so a
+    // listener never runs in the middle of a statement. Our own session's changes are not told.
+    int socket() const;
+    // Takes what the server has sent meanwhile without waiting (never while a statement is
+    // under way) and tells the change listeners. False when the connection is gone.
+    bool pollNotifications();
+    // Notifications that came with the answers of statements, not yet handed on.
+    bool hasQueuedNotices() const { return !queued_.empty(); }
+    int addChangeListener(std::function<void(const ChangeNotice&)> listener);
+    void removeChangeListener(int token);
+    // Whether the session listens (a standby refuses LISTEN: nothing is followed there).
+    bool isListening() const { return listening_; }
+
     PGconn* handle() const { return conn_; }
 
 private:
@@ -125,6 +153,9 @@ private:
     [[noreturn]] void fail(PGresult* result, const std::string& text);
     ResultPtr finish(const std::string& text);
     std::vector<ResultPtr> runPipeline(const std::vector<Statement>& statements, bool withBegin);
+    void listen();
+    // Moves the notifications libpq has read into queued_.
+    void collectNotices();
 
     PGconn* conn_ = nullptr;
     bool inTransaction_ = false;
@@ -141,6 +172,9 @@ private:
     StatementHook hook_;
     Signal<> listeners_;
     Signal<> reconnectListeners_;
+    bool listening_ = false;
+    std::vector<ChangeNotice> queued_;
+    Signal<const ChangeNotice&> changeListeners_;
 };
 
 // A transaction that rolls back unless committed. Inside one that is already open it

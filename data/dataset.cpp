@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numeric>
 #include <unordered_map>
@@ -151,6 +152,73 @@ void Dataset::open() {
     adopt(fetch());
 }
 
+std::vector<std::string> Dataset::tables() const { return declaredTables_ ? tables_ : readTables(); }
+
+namespace {
+
+// A row's values as one text, to tell whether a row with the same key changed.
+std::string rowBytes(const Dataset& ds, int row) {
+    std::string out;
+    int n = ds.fieldCount();
+    for (int c = 0; c < n; ++c) {
+        if (ds.resultIsNull(row, c)) out += '\x1e';
+        else out += ds.resultRaw(row, c);
+        out += '\x1f';
+    }
+    return out;
+}
+
+} // namespace
+
+void Dataset::refresh() {
+    if (!isActive()) return;
+    int keyBefore = fieldIndex(keyField_);
+    int rec = recNo();
+    std::optional<std::string> currentKey;
+    if (keyBefore >= 0 && currentResultRow() >= 0 && !resultIsNull(currentResultRow(), keyBefore))
+        currentKey = std::string(resultRaw(currentResultRow(), keyBefore));
+    std::unordered_map<std::string, std::string> before;
+    if (keyBefore >= 0)
+        for (int r = 0, n = resultRowCount(); r < n; ++r)
+            if (!resultIsNull(r, keyBefore)) before.emplace(std::string(resultRaw(r, keyBefore)), rowBytes(*this, r));
+    adopt(fetch(), Change::Refreshed);
+    int key = fieldIndex(keyField_);
+    if (key >= 0 && keyBefore >= 0) {
+        for (int r = 0, n = resultRowCount(); r < n; ++r) {
+            if (resultIsNull(r, key)) continue;
+            auto it = before.find(std::string(resultRaw(r, key)));
+            if (it == before.end() || it->second != rowBytes(*this, r)) {
+                freshRows_[r] = 1;
+                fresh_.push_back(r);
+            }
+        }
+    }
+    if (currentKey && key >= 0) {
+        for (int i = 0; i < int(visible_.size()); ++i) {
+            int row = visible_[i];
+            if (!resultIsNull(row, key) && resultRaw(row, key) == *currentKey) {
+                bof_ = false;
+                moveTo(i);
+                return;
+            }
+        }
+    }
+    // the current row is gone: the pointer stays at its place in the list
+    if (rec > 0) setRecNo(rec);
+}
+
+bool Dataset::isFreshAt(int row) const {
+    if (fresh_.empty() || row < 0 || row >= int(visible_.size())) return false;
+    return freshRows_[visible_[row]] != 0;
+}
+
+void Dataset::clearFresh() {
+    if (fresh_.empty()) return;
+    fresh_.clear();
+    std::fill(freshRows_.begin(), freshRows_.end(), 0);
+    notify(Change::Edited);
+}
+
 void openTogether(std::initializer_list<Dataset*> datasets) {
     std::vector<Dataset*> waiting;
     std::vector<Statement> statements;
@@ -176,7 +244,7 @@ void openTogether(std::initializer_list<Dataset*> datasets) {
     for (size_t i = 0; i < waiting.size(); ++i) waiting[i]->adopt(std::move(results[i]));
 }
 
-void Dataset::adopt(ResultPtr r) {
+void Dataset::adopt(ResultPtr r, Change change) {
     PGresult* res = r.get();
     int n = PQnfields(res);
     std::vector<std::string> names;
@@ -214,13 +282,17 @@ void Dataset::adopt(ResultPtr r) {
     dateCache_.clear();
     overlay_.clear();
     compiledFilter_.reset();
+    fresh_.clear();
+    freshRows_.assign(size_t(PQntuples(result_.get())), 0);
+    ++reads_;
+    readTrip_ = connection_.roundTrips();
     try {
         rebuildOrder();
     } catch (...) {
         result_.reset();
         throw;
     }
-    notify(Change::Opened);
+    notify(change);
 }
 
 void Dataset::close() {
@@ -237,6 +309,8 @@ void Dataset::close() {
     dateCache_.clear();
     overlay_.clear();
     compiledFilter_.reset();
+    fresh_.clear();
+    freshRows_.clear();
     cursor_ = 0;
     bof_ = true;
     notify(Change::Closed);
@@ -569,5 +643,48 @@ int Dataset::subscribe(std::function<void(Change)> listener) { return listeners_
 void Dataset::unsubscribe(int token) { listeners_.unsubscribe(token); }
 
 void Dataset::notify(Change change) { listeners_.notify(change); }
+
+std::vector<std::string> tablesOfStatement(std::string_view sql) {
+    std::vector<std::string> out;
+    auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); };
+    std::string previous;  // the last word or sign, lower case
+    bool inFrom = false;
+    size_t i = 0, n = sql.size();
+    while (i < n) {
+        char c = sql[i];
+        if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            auto end = sql.find("*/", i + 2);
+            i = end == std::string_view::npos ? n : end + 2;
+        } else if (c == '\'' || c == '"') {
+            auto end = sql.find(c, i + 1);
+            i = end == std::string_view::npos ? n : end + 1;
+            previous = "'";
+        } else if (isWord(c)) {
+            size_t start = i;
+            while (i < n && (isWord(sql[i]) || sql[i] == '.')) ++i;
+            std::string word;
+            for (size_t k = start; k < i; ++k) word += char(std::tolower(static_cast<unsigned char>(sql[k])));
+            size_t after = i;
+            while (after < n && std::isspace(static_cast<unsigned char>(sql[after]))) ++after;
+            bool call = after < n && sql[after] == '(';
+            auto dot = word.find('.');
+            if (dot != std::string::npos && dot > 0 && dot + 1 < word.size() && word.find('.', dot + 1) == std::string::npos &&
+                !call && (previous == "from" || previous == "join" || (previous == "," && inFrom)) &&
+                std::find(out.begin(), out.end(), word) == out.end())
+                out.push_back(word);
+            if (word == "from" || word == "join") inFrom = true;
+            else if (word == "select" || word == "where" || word == "group" || word == "order" || word == "having" ||
+                     word == "limit" || word == "on" || word == "union" || word == "using" || word == "window")
+                inFrom = false;
+            previous = word;
+        } else {
+            if (!std::isspace(static_cast<unsigned char>(c))) previous = std::string(1, c);
+            ++i;
+        }
+    }
+    return out;
+}
 
 } // namespace velt

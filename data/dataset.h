@@ -52,7 +52,8 @@ private:
 class Dataset {
 public:
     // Destroyed: the dataset is going away; whoever holds it must forget it, not unsubscribe.
-    enum class Change { Opened, Closed, Reordered, Moved, Edited, Destroyed };
+    // Refreshed: the rows were read again in place (refresh()); the current record kept.
+    enum class Change { Opened, Closed, Reordered, Moved, Edited, Destroyed, Refreshed };
 
     Dataset(Connection& connection, std::string name);
     virtual ~Dataset();
@@ -110,6 +111,29 @@ public:
     std::string textAt(int row, int column) const;
     std::string_view rawAt(int row, int column) const;
 
+    // The tables (schema.table) the rows come from, so that the list follows what other
+    // workstations change there: as the window declares them, else as the dataset reads
+    // its text (a view stands for the tables under it, which the caller resolves).
+    std::vector<std::string> tables() const;
+    void setTables(std::vector<std::string> tables) { tables_ = std::move(tables); declaredTables_ = true; }
+    // The field that tells rows apart across reads ("id" unless set).
+    void setKeyField(std::string field) { keyField_ = std::move(field); }
+    const std::string& keyField() const { return keyField_; }
+    // Reads the rows again in place: the filter and sort stay, the current record stays on its
+    // key (or its number, when it is gone), and rows that appeared or changed are marked fresh.
+    // A read: it sends one statement and no transaction of its own.
+    void refresh();
+    // Rows the last refresh() brought new or changed (visible row, 0-based).
+    bool isFreshAt(int row) const;
+    bool hasFreshRows() const { return !fresh_.empty(); }
+    void clearFresh();
+    // Counts the reads of rows (open, refresh): who noted a change can tell a read since.
+    long long readCount() const { return reads_; }
+    // The connection's round trip that brought the rows.
+    long long readAtTrip() const { return readTrip_; }
+    // A record being edited in place (a table in edit state) is not read over.
+    virtual bool isEditing() const { return false; }
+
     int subscribe(std::function<void(Change)> listener);
     void unsubscribe(int token);
 
@@ -129,6 +153,8 @@ protected:
     // The one statement fetch() sends, when it is one: datasets opened together send theirs
     // in one round trip.
     virtual std::optional<Statement> openingStatement() const { return std::nullopt; }
+    // The tables as the dataset's own text names them (tables() when none are declared).
+    virtual std::vector<std::string> readTables() const { return {}; }
     // The last columns of the result are the dataset's own (a table's row address).
     void setHiddenColumns(int count) { hidden_ = count; }
     int currentResultRow() const;
@@ -141,7 +167,7 @@ protected:
 private:
     friend class Field;
     friend void openTogether(std::initializer_list<Dataset*> datasets);
-    void adopt(ResultPtr r);
+    void adopt(ResultPtr r, Change change = Change::Opened);
     void rebuildOrder();
     void readAgain();  // after a reconnect
     void applyFilter();
@@ -170,6 +196,13 @@ private:
     mutable std::unordered_map<int, std::vector<double>> numberCache_;
     mutable std::unordered_map<int, std::vector<std::int64_t>> dateCache_;
     std::unordered_map<long long, std::optional<std::string>> overlay_;
+    std::vector<std::string> tables_;
+    bool declaredTables_ = false;
+    std::string keyField_ = "id";
+    std::vector<char> freshRows_;  // by result row
+    std::vector<int> fresh_;       // the result rows marked
+    long long reads_ = 0;
+    long long readTrip_ = 0;
     Signal<Change> listeners_;
 };
 
@@ -177,5 +210,9 @@ private:
 // statements in the same order, sent in one round trip: what a window shows at once it
 // reads at once.
 void openTogether(std::initializer_list<Dataset*> datasets);
+
+// The relations a statement reads from: the schema.name after FROM, JOIN or a comma of a FROM
+// list (outside quotes and comments, not a routine's call), in lower case, each once.
+std::vector<std::string> tablesOfStatement(std::string_view sql);
 
 } // namespace velt

@@ -45,6 +45,7 @@ public:
 protected:
     ResultPtr fetch() override;
     std::optional<Statement> openingStatement() const override;
+    std::vector<std::string> readTables() const override { return tablesOfStatement(sql_); }
 
 private:
     std::string sql_;
@@ -57,13 +58,14 @@ public:
     Table(Connection& connection, std::string name, std::string tableName);
     const std::string& tableName() const { return tableName_; }
     void edit();
-    bool isEditing() const { return editing_; }
+    bool isEditing() const override { return editing_; }
     void setFieldValue(std::string_view field, const Variant& value);
     void post();    // one UPDATE of the changed columns
     void cancel();
 
 protected:
     ResultPtr fetch() override;
+    std::vector<std::string> readTables() const override { return {tableName_}; }
 
 private:
     std::string tableName_;

@@ -109,7 +109,7 @@ RowImage rowImageOf(const Dataset& list, std::string table, std::string_view idF
     return image;
 }
 
-void lockUnchanged(Connection& connection, const RowImage& image) {
+RowState rowStateOf(Connection& connection, const RowImage& image, bool lock) {
     std::string sql = "select ";
     for (size_t i = 0; i < image.columns.size(); ++i) {
         if (i) sql += ", ";
@@ -117,11 +117,21 @@ void lockUnchanged(Connection& connection, const RowImage& image) {
         sql += checkedName(image.columns[i].first);
     }
     if (image.columns.empty()) sql += "1";
-    sql += " from " + checkedName(image.table) + " where id=$1 for update";
+    sql += " from " + checkedName(image.table) + " where id=$1";
+    if (lock) sql += " for update";
     auto row = queryRow(connection, sql, {std::to_string(image.id)});
-    if (!row) throw StaleRowError(kRowDeletedMessage);
+    if (!row) return RowState::Gone;
     for (const auto& [column, shown] : image.columns)
-        if (row->value(column) != shown) throw StaleRowError(kRowChangedMessage);
+        if (row->value(column) != shown) return RowState::Changed;
+    return RowState::Same;
+}
+
+void lockUnchanged(Connection& connection, const RowImage& image) {
+    switch (rowStateOf(connection, image, true)) {
+    case RowState::Gone: throw StaleRowError(kRowDeletedMessage);
+    case RowState::Changed: throw StaleRowError(kRowChangedMessage);
+    case RowState::Same: break;
+    }
 }
 
 long long rowInteger(const std::optional<std::string>& value) {

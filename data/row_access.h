@@ -78,6 +78,11 @@ struct RowImage {
 RowImage rowImageOf(const Dataset& list, std::string table, std::string_view idField,
                     const std::vector<std::string>& columns);
 
+// Whether the row still holds the image's values, read as it is now (locked for the rest of
+// the transaction when `lock`).
+enum class RowState { Same, Changed, Gone };
+RowState rowStateOf(Connection& connection, const RowImage& image, bool lock);
+
 // Locks the row and checks it still holds the image's values; raises StaleRowError
 // (kRowChangedMessage, or kRowDeletedMessage when it is gone) otherwise.
 void lockUnchanged(Connection& connection, const RowImage& image);

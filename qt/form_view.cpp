@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QTimer>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -62,6 +63,10 @@ void FormView::build() {
         column->addLayout(root);
         root = column;
     }
+    notice_ = new QLabel(this);
+    notice_->setEnabled(false);  // greyed: it informs, it asks nothing
+    notice_->setVisible(false);
+    column->addWidget(notice_);
     // A spacer adds its width to a column of items but takes no height.
     titleRoom_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addItem(titleRoom_);
@@ -217,6 +222,10 @@ void FormView::syncAll() {
 void FormView::formChanged() {
     if (!attached_) return;
     setWindowTitle(qs(form_.caption()));
+    if (notice_) {
+        notice_->setText(qs(form_.notice()));
+        notice_->setVisible(!form_.notice().empty());
+    }
     if (loop_) {
         if (!form_.isShowing()) {
             hide();

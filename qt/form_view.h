@@ -12,6 +12,8 @@ class QMenu;
 class QMenuBar;
 class QSpacerItem;
 
+class QLabel;
+
 namespace velt::qt {
 
 class ControlView;
@@ -69,6 +71,7 @@ private:
 
     ui::Form& form_;
     QSpacerItem* titleRoom_ = nullptr;  // keeps the window as wide as its caption
+    QLabel* notice_ = nullptr;          // the form's notice line
     int token_ = 0;
     bool attached_ = true;
     QEventLoop* loop_ = nullptr;

@@ -157,6 +157,17 @@ void GridModel::datasetChanged(Dataset::Change change) {
         if (rows_ != grid_.rowCount()) return reset();
         if (rows_ > 0 && !columns_.empty()) emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
         break;
+    case Dataset::Change::Refreshed:
+        // rows read again in place: the view keeps its place
+        if (rows_ == grid_.rowCount() && columns_ == visibleColumns()) {
+            if (rows_ > 0 && !columns_.empty()) emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
+            emit currentMoved();
+            break;
+        }
+        keepingPlace_ = true;
+        reset();
+        keepingPlace_ = false;
+        break;
     case Dataset::Change::Opened:
     case Dataset::Change::Closed:
     case Dataset::Change::Destroyed:

@@ -22,6 +22,8 @@ public:
     int viewColumn(int gridColumn) const;
     // The model shows the rows the dataset has now (false while a reset is on its way).
     bool isInStep() const { return rows_ == grid_.rowCount(); }
+    // The reset under way reads the same list again: its view stays where it was scrolled.
+    bool isKeepingPlace() const { return keepingPlace_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -57,6 +59,7 @@ private:
     int controlToken_ = 0;
     int rowsToken_ = 0;
     bool attached_ = true;
+    bool keepingPlace_ = false;
     int rows_ = 0;
     std::vector<int> columns_;  // view column → grid column
     std::vector<ColumnShape> shape_;

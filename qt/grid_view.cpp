@@ -68,7 +68,10 @@ GridView::GridView(ui::Grid& grid)
         if (isAttached() && (grid_.frozenColumns > 0 || grid_.totalsRowAtBottom)) arrangeOverlays();
     });
     // Qt lays the sections out anew on a reset: that is not the person's doing.
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { sizing_ = true; });
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        sizing_ = true;
+        if (model_->isKeepingPlace()) keptScroll_ = verticalScrollBar()->value();
+    });
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { userMovedCurrent(current); });
@@ -90,6 +93,8 @@ GridView::GridView(ui::Grid& grid)
         applyColumnWidths();
         followToolkit();
         if (grid_.frozenColumns > 0 || grid_.totalsRowAtBottom) arrangeOverlays();
+        if (keptScroll_ >= 0) verticalScrollBar()->setValue(keptScroll_);
+        keptScroll_ = -1;
     });
     // Building the view reads no rows; placing its window measures them.
     measureColumns(Measure::Titles);

@@ -79,6 +79,7 @@ private:
     bool syncing_ = false;     // the view is being set from the toolkit
     bool forwarding_ = false;  // the toolkit is taking a person's choice
     bool sizing_ = false;      // column widths are being set from here, not by the person
+    int keptScroll_ = -1;      // where a list read again in place was scrolled
     std::vector<int> measured_;             // by grid column
     std::map<std::string, int> kept_;       // field → width the person set
     std::map<std::string, int> unwritten_;  // dragged since the last write

@@ -3,7 +3,12 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <sstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -23,8 +28,16 @@ void writePdfWithQt(const velt::ui::Printout& printout, const std::string& path)
 }
 
 int runScript(const std::string& file, const std::vector<std::string>& arguments) {
-    std::ifstream in(file);
-    if (!in) {
+    // A scenario fed through a FIFO is read as it comes, the lists following other
+    // workstations while the next command is awaited.
+    struct stat st {};
+    const bool fifo = ::stat(file.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    std::ifstream in;
+    std::istringstream none;
+    int fd = -1;
+    if (fifo) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    else in.open(file);
+    if (fifo ? fd < 0 : !in) {
         std::cerr << "cannot read the scenario " << file << "\n";
         return 2;
     }
@@ -40,7 +53,8 @@ int runScript(const std::string& file, const std::vector<std::string>& arguments
         }
         writePdfWithQt(printout, path);
     });
-    velt::ui::ScriptDriver driver(in, std::cout, file);
+    velt::ui::ScriptDriver driver(fifo ? static_cast<std::istream&>(none) : in, std::cout, file);
+    if (fifo) driver.setInputDescriptor(fd);
     driver.setBaseForms({"TForm23", "TForm1"});
     auto& app = velt::ui::Application::instance();
     app.setDriver(&driver);
@@ -55,6 +69,7 @@ int runScript(const std::string& file, const std::vector<std::string>& arguments
     }
     app.setDriver(nullptr);
     velt::ui::setPdfWriter({});
+    if (fd >= 0) ::close(fd);
     return rc;
 }
 

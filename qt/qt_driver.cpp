@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 
@@ -17,7 +18,9 @@
 #include "qt/print_preview.h"
 #include "qt/styles.h"
 #include "qt/user_action.h"
+#include "data/connection.h"
 #include "ui/application.h"
+#include "ui/live_lists.h"
 #include "ui/control.h"
 #include "ui/form.h"
 
@@ -64,6 +67,7 @@ void QtDriver::runModal(ui::Form& form) {
     auto& app = ui::Application::instance();
     if (terminated_ || app.isTerminated()) return;
     syncTimers();
+    followLists();
     QPointer<FormView> v = &view(form);
     // Not QDialog::exec(): a form that hides itself stays in its modal loop.
     QEventLoop loop;
@@ -99,6 +103,42 @@ std::string QtDriver::askSaveFile(const std::string& caption, const std::string&
     QString path = dialog.selectedFiles().first();
     saveFolder_ = QFileInfo(path).absolutePath();
     return path.toStdString();
+}
+
+void QtDriver::followLists() {
+    auto& app = ui::Application::instance();
+    Connection* connection = app.connection();
+    int fd = connection && connection->isConnected() ? connection->socket() : -1;
+    // a reconnect brings a new socket
+    if (socketNotifier_ && (fd < 0 || socketNotifier_->socket() != fd)) {
+        delete socketNotifier_;
+        socketNotifier_ = nullptr;
+    }
+    if (fd >= 0 && !socketNotifier_) {
+        socketNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(socketNotifier_, &QSocketNotifier::activated, this, [this] { serviceLists(); });
+    }
+    if (!listsTimer_) {
+        listsTimer_ = new QTimer(this);
+        listsTimer_->setSingleShot(true);
+        connect(listsTimer_, &QTimer::timeout, this, [this] { serviceLists(); });
+    }
+    if (!listsTimer_->isActive()) listsTimer_->start(0);
+}
+
+void QtDriver::serviceLists() {
+    auto& app = ui::Application::instance();
+    if (terminated_ || app.isTerminated()) return;
+    ui::LiveLists* live = app.liveLists();
+    if (!live) return;
+    live->service();
+    followLists();
+    if (auto due = live->nextDue()) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*due - live->now()).count();
+        listsTimer_->start(int(std::clamp<long long>(ms, 0, 60000)));
+    } else {
+        listsTimer_->stop();
+    }
 }
 
 void QtDriver::setBusy(bool busy) {

@@ -8,6 +8,7 @@
 #include "ui/driver.h"
 
 class QEventLoop;
+class QSocketNotifier;
 class QTimer;
 
 namespace velt::ui {
@@ -52,15 +53,21 @@ public:
     void syncTimers();
     const QTimer* timerFor(const ui::Timer& timer) const;
 
+    // Watches the connection's socket and keeps the live lists going (runModal does this too).
+    void followLists();
+
     bool isBusy() const { return busy_; }
     bool isTerminated() const { return terminated_; }
 
 private:
     void fire(ui::Timer* timer);
+    void serviceLists();
     std::unordered_map<const ui::Form*, std::unique_ptr<FormView>> views_;
     std::unordered_map<const ui::Timer*, QTimer*> timers_;
     std::vector<QEventLoop*> loops_;
     QString saveFolder_;
+    QSocketNotifier* socketNotifier_ = nullptr;
+    QTimer* listsTimer_ = nullptr;
     bool busy_ = false;
     bool terminated_ = false;
 };

@@ -16,6 +16,7 @@ bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std:
 } // namespace
 
 TForm14::TForm14() : Form("TForm14", "Ведение контрагентов") {
+    watchRow(EditedRow);
     for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Edit2, &Label2, &Edit1, &Label3, &Edit3,
                                                               &Label4, &Edit4})
         c->setParentGroup(&GroupBox1);

@@ -12,6 +12,7 @@ namespace velt {
 TForm31::TForm31()
     : Form("TForm31", "Ведение подразделений (31)"),
       cb_department(dm().ADO_DB, "cb_department", "select * from cmn_department.department order by s_caption") {
+    watchRow(EditedRow);
     type_combo.setItems({"Склад ГП", "Склад заготовок", "Склад сырья"});
     p_department.setList(&cb_department, "id", "s_caption");
     Edit1.setColumn("cmn_department.department.s_caption");

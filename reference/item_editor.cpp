@@ -15,6 +15,7 @@ TForm7::TForm7()
       nomenclature(dm().ADO_DB, "nomenclature", "select * from cmn_inventory_items.nomenclature order by s_caption"),
       operation_state(dm().ADO_DB, "operation_state", "cmn_inventory_items.ii_type"),
       msm(dm().ADO_DB, "msm", "cmn_msm.msm") {
+    watchRow(EditedRow);
     GroupBox1.body = ui::fields({{&Label1, &Edit1},
                                  {&Label2, &combo_nomenclature},
                                  {&Label3, &cb_operation_state},

@@ -12,6 +12,7 @@ namespace velt {
 TForm29::TForm29()
     : Form("TForm29", "Номенклатура"),
       cb_department(dm().ADO_DB, "cb_department", "select * from cmn_department.department order by s_caption") {
+    watchRow(EditedRow);
     p_department.setList(&cb_department, "id", "s_caption");
     Edit1.setColumn("cmn_inventory_items.nomenclature.s_caption");
     for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Edit1, &Label2, &p_department})

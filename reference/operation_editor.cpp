@@ -35,6 +35,7 @@ TForm10::TForm10()
               "select (case when max(o.orderby) is null then 0 else max(o.orderby)::bigint end) +1 as orderby from "
               "mnf_operation.operation o \nwhere o.id_proc_tech=:id_pt"),
       operation_state(dm().ADO_DB, "operation_state", "mnf_operation.operation_state") {
+    watchRow(EditedRow);
     Edit1.setKeyFilter(ui::KeyFilter::Digits);
     Edit2.setEnabled(false);
     Edit2.setReadOnly(true);

@@ -10,6 +10,7 @@
 namespace velt {
 
 TForm9::TForm9() : Form("TForm9", "Ведение оераций") {
+    watchRow(EditedRow);
     layout = ui::column({ui::fields({{&Label1, &Edit1}, {&Label2, &Edit2}}), ui::row({ui::stretch(), Button1, Button2})});
     Edit1.setColumn("mnf_operation.operation_type.s_caption");
     Edit2.setColumn("mnf_operation.operation_type.s_description");

@@ -16,6 +16,7 @@ TForm2::TForm2()
       staffpos(dm().ADO_DB, "staffpos", "select * from hrms_staffpos.staffpos order by s_caption"),
       roles(dm().ADO_DB, "roles", "select * from adm_role.roles order by s_caption"),
       cmd_person(dm().ADO_DB, "cmd_person") {
+    watchRow(EditedRow);
     LCB_department.setList(&department, "id", "s_caption");
     LCB_staffpos.setList(&staffpos, "id", "s_caption");
     LCB_roles.setList(&roles, "id", "s_caption");

@@ -58,6 +58,7 @@ TForm33::TForm33()
     : Form("TForm33", "Список операций (33)"),
       full_price(dm().ADO_DB, "full_price",
                  "select sum(o.price) as full_price from mnf_operation.operation o  \nwhere o.id_proc_tech = :id_pt") {
+    watchRow(EditedRow);
     Edit2.setEnabled(false);
     Edit4.setEnabled(false);
     Edit2.setColumn("cmn_inventory_items.inventory_items.marka");

@@ -10,6 +10,7 @@
 namespace velt {
 
 TForm58::TForm58() : Form("TForm58", "Ведение ролей (58)") {
+    watchRow(EditedRow);
     for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Edit2, &Label2, &Edit1, &CheckBox1})
         c->setParentGroup(&GroupBox1);
     GroupBox1.body = ui::column({ui::fields({{&Label1, &Edit2}, {&Label2, &Edit1}}), &CheckBox1});

@@ -12,6 +12,7 @@ namespace velt {
 TForm27::TForm27()
     : Form("TForm27", "Ведение должностей"),
       cb_department(dm().ADO_DB, "cb_department", "select * from cmn_department.department order by s_caption") {
+    watchRow(EditedRow);
     p_department.setList(&cb_department, "id", "s_caption");
     Edit1.setColumn("hrms_staffpos.staffpos.s_caption");
     Edit2.setColumn("hrms_staffpos.staffpos.s_description");

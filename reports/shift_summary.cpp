@@ -85,7 +85,7 @@ TForm73::TForm73()
 
     // The second grid follows the row chosen in the first.
     svod.subscribe([this](Dataset::Change change) {
-        if ((change == Dataset::Change::Opened || change == Dataset::Change::Moved) && svod.isActive()) showItems();
+        if ((change == Dataset::Change::Opened || change == Dataset::Change::Refreshed || change == Dataset::Change::Moved) && svod.isActive()) showItems();
     });
     LCB_department.onChange = [this] { LCB_departmentChange(); };
     Button1.onClick = [this] { Button1Click(); };

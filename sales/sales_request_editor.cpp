@@ -11,6 +11,7 @@
 namespace velt {
 
 TForm43::TForm43() : Form("TForm43", "Ведение данных (43)") {
+    watchRow(Request);
     Edit1.setReadOnly(true);
     Edit2.setReadOnly(true);
     for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Edit1, &Button1, &Label2, &Edit2, &Button2,

@@ -101,6 +101,7 @@ TForm11::TForm11()
                            "from accounts_dep.person_temp person_temp",
                            "inner join cmn_contractor.person person on person.id = person_temp.id_person",
                            "where person_temp.id_smena = :s_id"})) {
+    watchRow(EditedRow);
     centered = true;
     LCB_id_doc.setList(&app_spec, "id_ii", "s_full_caption");
     LCB_id_doc_item.setList(&app_doc_by_gds, "id_app_spec", "s_full_caption");

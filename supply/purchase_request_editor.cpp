@@ -12,6 +12,7 @@
 namespace velt {
 
 TForm61::TForm61() : Form("TForm61", "Ведение данных (61)") {
+    watchRow(Request);
     Edit1.setReadOnly(true);
     Edit2.setReadOnly(true);
     for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Edit1, &Button3, &Label2, &DateTimePicker1,

@@ -52,6 +52,7 @@ TForm60::TForm60() : Form("TForm60", "Завки на закупку (60)") {
 void TForm60::Button1Click() {
     TForm61& editor = *forms().Form61;
     editor.Tag = 1;
+    editor.Request = {};  // a new request: no row to follow
     editor.DateTimePicker1.setDate(tomorrow());
     editor.showModal();
 }

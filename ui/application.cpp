@@ -8,12 +8,27 @@
 #include "ui/box_limits.h"
 #include "ui/control.h"
 #include "ui/form.h"
+#include "ui/live_lists.h"
 
 namespace velt::ui {
 
 Application& Application::instance() {
     static Application app;
     return app;
+}
+
+Application::Application() = default;
+Application::~Application() = default;
+
+void Application::setConnection(Connection* connection) {
+    if (connection != connection_) live_.reset();
+    connection_ = connection;
+}
+
+LiveLists* Application::liveLists() {
+    if (!connection_) return nullptr;
+    if (!live_) live_ = std::make_unique<LiveLists>(*connection_);
+    return live_.get();
 }
 
 Driver& Application::driver() const {
@@ -30,6 +45,13 @@ struct ActionAborted : std::exception {
     const char* what() const noexcept override { return "action aborted"; }
 };
 
+// Counts a person being asked while the driver waits for the answer.
+struct Asking {
+    int& count;
+    explicit Asking(int& c) : count(c) { ++count; }
+    ~Asking() { --count; }
+};
+
 } // namespace
 
 bool Application::holdsTransaction() const { return connection_ && connection_->holdsTransaction(); }
@@ -43,6 +65,7 @@ void Application::dispatch(const std::function<void()>& handler) {
         if (sharedLost) throw ActionAborted();
         return;
     }
+    if (live_) live_->noteInput();
     for (int attempt = 0;; ++attempt) {
         bool began = false;
         int suspendsBefore = suspends_;
@@ -94,6 +117,7 @@ void Application::recoverConnection() {
     std::string error;
     bool back = connection_->reconnect(error);
     while (!back) {
+        Asking asking(asking_);
         Answer a = driver().message("Сервер базы данных недоступен.\n" + describeConnectFailure(error) +
                                         "\n\nПовторить подключение? «Нет» — выйти из программы.",
                                     "Ошибка", Icon::Stop, Buttons::YesNo);
@@ -105,6 +129,7 @@ void Application::recoverConnection() {
         back = connection_->reconnect(error);
     }
     recovering_ = false;
+    Asking asking(asking_);
     driver().message("Связь с сервером базы данных была прервана и восстановлена.\n"
                      "Последнее действие не сохранено: повторите его.",
                      "Ошибка", Icon::Warning, Buttons::Ok);
@@ -122,7 +147,11 @@ void Application::resume() {
 
 Answer Application::message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) {
     suspend();
-    Answer a = driver().message(text, caption, icon, buttons);
+    Answer a;
+    {
+        Asking asking(asking_);
+        a = driver().message(text, caption, icon, buttons);
+    }
     resume();
     return a;
 }
@@ -131,14 +160,21 @@ void Application::printPreview(Form& form) {
     Printout printout;
     if (!form.printout(printout)) return;
     suspend();
-    driver().printPreview(form, printout);
+    {
+        Asking asking(asking_);
+        driver().printPreview(form, printout);
+    }
     resume();
 }
 
 std::string Application::askSaveFile(const std::string& caption, const std::string& suggestedName,
                                      const std::string& filter) {
     suspend();
-    std::string path = driver().askSaveFile(caption, suggestedName, filter);
+    std::string path;
+    {
+        Asking asking(asking_);
+        path = driver().askSaveFile(caption, suggestedName, filter);
+    }
     resume();
     return path;
 }
@@ -149,6 +185,7 @@ void Application::showError(const std::string& text) {
     if (shown.rfind("ERROR:  ", 0) == 0) shown = shown.substr(8);
     auto nl = shown.find("\nLINE ");
     if (nl != std::string::npos) shown = shown.substr(0, nl);
+    Asking asking(asking_);
     driver().message(shown, "Ошибка", Icon::Stop, Buttons::Ok);
 }
 
@@ -164,6 +201,7 @@ void Application::showModal(Form& form) {
     stack_.push_back(&form);
     form.showing_ = true;
     form.hidden_ = false;
+    form.notice_.clear();
     form.changed();
     auto leave = [&] {
         form.showing_ = false;
@@ -248,6 +286,8 @@ void Application::unregisterTimer(Timer& timer) { std::erase(timers_, &timer); }
 void Application::reset() {
     depth_ = 0;
     suspends_ = 0;
+    asking_ = 0;
+    live_.reset();
     recovering_ = false;
     terminated_ = false;
     stack_.clear();

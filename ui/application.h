@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,20 @@ namespace velt::ui {
 
 class Form;
 class Timer;
+class LiveLists;
 
 // The one dispatch point, the modal stack and the program's lifetime.
 class Application {
 public:
+    Application();
+    ~Application();
     static Application& instance();
 
     void setDriver(Driver* driver) { driver_ = driver; }
     Driver& driver() const;
     bool hasDriver() const { return driver_ != nullptr; }
     // The connection whose transactions wrap every handler.
-    void setConnection(Connection* connection) { connection_ = connection; }
+    void setConnection(Connection* connection);
     Connection* connection() const { return connection_; }
     // Whether the server holds a transaction of the client open right now. Nobody is ever
     // asked anything while it does: the drivers of the tests and scenarios check it.
@@ -39,6 +43,11 @@ public:
     // action was not saved; the open windows stay as they are, so it can be repeated.
     void dispatch(const std::function<void()>& handler);
     bool isDispatching() const { return depth_ > 0; }
+    // A message box, a print preview or a file question waits for the person.
+    bool isAsking() const { return asking_ > 0; }
+    // The lists that follow other workstations' changes, over the connection (made on first
+    // use; nullptr without a connection). The drivers' event loops keep them going.
+    LiveLists* liveLists();
 
     // A message box. The work so far is committed first: nobody waits inside a transaction.
     Answer message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons = Buttons::Ok);
@@ -82,6 +91,8 @@ private:
     // After the connection broke: connects again with the same login, or asks to try again or quit.
     void recoverConnection();
     int suspends_ = 0;
+    int asking_ = 0;
+    std::unique_ptr<LiveLists> live_;
     bool recovering_ = false;
     Driver* driver_ = nullptr;
     Connection* connection_ = nullptr;

@@ -231,6 +231,12 @@ int Form::subscribe(std::function<void()> listener) { return listeners_.subscrib
 
 void Form::unsubscribe(int token) { listeners_.unsubscribe(token); }
 
+void Form::setNotice(std::string text) {
+    if (text == notice_) return;
+    notice_ = std::move(text);
+    changed();
+}
+
 void Form::changed() { listeners_.notify(); }
 
 } // namespace velt::ui

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/row_access.h"
 #include "ui/control.h"
 #include "ui/grid.h"
 #include "ui/layout.h"
@@ -12,6 +13,9 @@
 #include "data/signal.h"
 
 namespace velt::ui {
+
+// The quiet line of an editor whose row another workstation has changed meanwhile.
+inline constexpr const char* kChangedElsewhereNotice = "Запись изменена другим пользователем";
 
 // A window: created once, shown modally as often as needed. `Tag` carries the mode its
 // opener sets.
@@ -82,6 +86,22 @@ public:
     // that handler failed; the focus then stays, and views are told so they put it back.
     bool focusByUser(Control* control);
 
+    // The row an editor shows, as it read it (none, or an id of 0: a new record). When
+    // another workstation changes that row while the window is open, the window shows
+    // kChangedElsewhereNotice in its notice line and leaves the person's boxes as they are.
+    // The editor names the member it keeps the row in.
+    void watchRow(const std::optional<RowImage>& row) {
+        editedRow_ = [&row] { return row ? &*row : nullptr; };
+    }
+    void watchRow(const RowImage& row) {
+        editedRow_ = [&row] { return &row; };
+    }
+    const RowImage* editedRow() const { return editedRow_ ? editedRow_() : nullptr; }
+    // A quiet line under the window's controls; empty when there is nothing to say. Cleared
+    // whenever the window is shown.
+    const std::string& notice() const { return notice_; }
+    void setNotice(std::string text);
+
     int subscribe(std::function<void()> listener);
     void unsubscribe(int token);
     void changed();
@@ -95,6 +115,8 @@ private:
     Control* focus_ = nullptr;
     // The window's code placed the focus since the window last closed.
     bool focusPlaced_ = false;
+    std::string notice_;
+    std::function<const RowImage*()> editedRow_;
     std::vector<std::unique_ptr<Control>> controls_;
     Signal<> listeners_;
 };

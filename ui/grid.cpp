@@ -146,6 +146,8 @@ bool Grid::cellChecked(int row, int column) const {
 }
 
 std::optional<Color> Grid::rowBackground(int row) const {
+    // a row another workstation has just added or changed stands out for a moment
+    if (dataset_ && dataset_->isActive() && dataset_->isFreshAt(row)) return kFreshColor;
     if (!rowColor || !dataset_ || !dataset_->isActive() || row < 0 || row >= rowCount()) return std::nullopt;
     return rowColor(RowView(*dataset_, row));
 }

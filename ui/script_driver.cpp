@@ -1,6 +1,14 @@
 #include "ui/script_driver.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "data/connection.h"
 #include "ui/application.h"
+#include "ui/live_lists.h"
 #include "ui/form.h"
 #include "ui/printing.h"
 
@@ -45,8 +53,55 @@ void ScriptDriver::fail(const std::string& why) const {
     throw UiError(file_ + ":" + std::to_string(lineNo_) + ": " + (current_.empty() ? "" : current_ + ": ") + why);
 }
 
+void ScriptDriver::serviceLists(bool waitForInput) {
+    auto& app = Application::instance();
+    LiveLists* live = app.liveLists();
+    if (live) live->service();
+    if (!waitForInput) return;
+    int timeout = 1000;
+    if (live)
+        if (auto due = live->nextDue()) {
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*due - live->now()).count();
+            timeout = int(std::clamp<long long>(ms, 0, 1000));
+        }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {-1, POLLIN, 0}};
+    if (live && app.connection()) fds[1].fd = app.connection()->socket();
+    ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
+}
+
+bool ScriptDriver::readLine(std::string& line) {
+    if (fd_ < 0) return bool(std::getline(in_, line));
+    while (true) {
+        auto nl = pending_.find('\n');
+        if (nl != std::string::npos) {
+            line = pending_.substr(0, nl);
+            pending_.erase(0, nl + 1);
+            return true;
+        }
+        if (inputEnded_) {
+            if (pending_.empty()) return false;
+            line = std::move(pending_);
+            pending_.clear();
+            return true;
+        }
+        pollfd in{fd_, POLLIN, 0};
+        if (::poll(&in, 1, 0) <= 0) {
+            // nothing yet: the event loop turns while the person thinks
+            serviceLists(true);
+            continue;
+        }
+        char buffer[4096];
+        ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) inputEnded_ = true;
+        else pending_.append(buffer, size_t(got));
+    }
+}
+
 bool ScriptDriver::nextCommand(std::string& line) {
-    while (std::getline(in_, line)) {
+    // what other workstations committed meanwhile reaches the lists before the next command
+    serviceLists(false);
+    while (readLine(line)) {
         ++lineNo_;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t s = line.find_first_not_of(" \t");

@@ -34,6 +34,11 @@ public:
     std::string askSaveFile(const std::string& caption, const std::string& suggestedName,
                             const std::string& filter) override;
 
+    // Reads the commands from this descriptor (a pipe or FIFO another program writes to) rather
+    // than from the stream: while no command has come, the lists of the shown windows follow
+    // other workstations' changes.
+    void setInputDescriptor(int fd) { fd_ = fd; }
+
     // Runs one command line (also used by tests).
     void execute(const std::string& line);
     // Message boxes and modal windows shown, each checked to come with no transaction of the
@@ -42,6 +47,10 @@ public:
 
 private:
     bool nextCommand(std::string& line);
+    bool readLine(std::string& line);
+    // Lets the live lists do what is due; with `waitForInput`, then waits for the input, the
+    // connection or the lists' next due time, whichever comes first.
+    void serviceLists(bool waitForInput);
     [[noreturn]] void fail(const std::string& why) const;
     void checkNoTransaction(const std::string& what);
     Form& formNamed(const std::string& name) const;
@@ -49,6 +58,9 @@ private:
     template <class T> T& controlAs(const std::string& ref, const char* kind) const;
 
     std::istream& in_;
+    int fd_ = -1;
+    std::string pending_;  // read from fd_, not yet a whole line
+    bool inputEnded_ = false;
     std::ostream& out_;
     std::string file_;
     int lineNo_ = 0;

@@ -18,6 +18,8 @@ enum class Align { Left, Center, Right };
 using Color = std::uint32_t;
 constexpr Color kAttentionColor = 15658751;  // red 255, green 238, blue 238
 constexpr Color kGreen = 0x008000;
+constexpr Color kFreshColor = 0xBEF5FF;  // red 255, green 245, blue 190: a row just read in
+
 
 // Something a person could not have done: a click on a disabled or hidden control, a
 // control or form that does not exist, an unanswered question.

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QTest>
 
+#include "qt/colors.h"
 #include "qt/grid_model.h"
 #include "qt/grid_view.h"
 #include "tests/qt/qt_fixture.h"
@@ -155,6 +156,33 @@ TEST_F(QtGridModel, ResetsWhenTheDatasetIsSortedOrReopened) {
     rows.open();
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(cell(model, 0, 1), QString::fromUtf8("Новая"));
+}
+
+TEST_F(QtGridModel, ARereadInPlaceRepaintsAndShadesWhatIsNew) {
+    ModelTesterLog log;
+    qt::GridModel model(form.DBGridEh1);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    rows.setRecNo(4);
+    auto changed = sampleRows();
+    changed[1][1] = "Краска RAL 9010";
+    rows.setRows(changed);
+    rows.refresh();
+    EXPECT_EQ(resets, 0) << "as many rows: repainted, the view keeps its place";
+    EXPECT_EQ(cell(model, 1, 1), QString::fromUtf8("Краска RAL 9010"));
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::BackgroundRole).value<QBrush>().color(), qt::toQColor(ui::kFreshColor));
+    EXPECT_FALSE(model.data(model.index(0, 1), Qt::BackgroundRole).isValid());
+    changed.push_back({"6", "Уголок", "7", "t", "0"});
+    rows.setRows(changed);
+    rows.refresh();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(rows.recNo(), 4) << "the current row stays";
+    EXPECT_TRUE(model.isInStep());
+    rows.clearFresh();
+    EXPECT_FALSE(model.data(model.index(5, 1), Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join("\n").toStdString();
 }
 
 // ---- the grid's view ----
