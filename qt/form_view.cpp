@@ -63,6 +63,7 @@ void FormView::build() {
         column->addLayout(root);
         root = column;
     }
+    const int lastItem = column->count() - 1;  // the window's own last row: its buttons, as a rule
     notice_ = new QLabel(this);
     notice_->setEnabled(false);  // greyed: it informs, it asks nothing
     notice_->setVisible(false);
@@ -76,7 +77,7 @@ void FormView::build() {
     for (auto& [control, widget] : widgets_)
         if (control->kind() == ui::ControlKind::Grid && widget->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)
             grows = true;
-    if (!grows) column->insertStretch(std::max(0, column->count() - 2));
+    if (!grows) column->insertStretch(std::max(0, lastItem));
     root->setSizeConstraint(QLayout::SetDefaultConstraint);
     if (form_.menu) {
         menuBar_ = new QMenuBar(this);
