@@ -304,7 +304,7 @@ ResultPtr Connection::run(const std::string& text) {
     checkConnected();
     if (!isValidUtf8(text)) throw ConversionError("Текст запроса содержит недопустимые символы");
     if (hook_) hook_(Statement{text, {}});
-    ++roundTrips_;
+    startTrip();
     if (beginPending_ && !onlyReads(text)) {
         // One message: the simple protocol runs a list of statements in order.
         beginPending_ = false;
@@ -331,7 +331,7 @@ ResultPtr Connection::run(const std::string& text, const ParamValues& params) {
         beginPending_ = false;
         return runPipeline({Statement{text, params}}, true).front();
     }
-    ++roundTrips_;
+    startTrip();
     if (!PQsendQueryParams(conn_, text.c_str(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0))
         fail(nullptr, text);
     return finish(text);
@@ -371,7 +371,7 @@ std::vector<ResultPtr> Connection::runBatch(const std::vector<Statement>& statem
 }
 
 std::vector<ResultPtr> Connection::runPipeline(const std::vector<Statement>& statements, bool withBegin) {
-    ++roundTrips_;
+    startTrip(withBegin);
     std::vector<std::vector<const char*>> values(statements.size());
     for (size_t i = 0; i < statements.size(); ++i)
         for (auto& p : statements[i].params) values[i].push_back(p ? p->c_str() : nullptr);
@@ -437,7 +437,7 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Statement>& sta
 
 void Connection::control(const char* text) {
     checkConnected();
-    ++roundTrips_;
+    startTrip();
     PGresult* r = PQexec(conn_, text);
     collectNotices();
     if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, text);
@@ -511,14 +511,20 @@ void Connection::listen() {
 
 int Connection::socket() const { return conn_ ? PQsocket(conn_) : -1; }
 
+void Connection::startTrip(bool opening) {
+    if (opening || !inTransaction_ || beginPending_) ownChangesFrom_ = roundTrips_;
+    ++roundTrips_;
+}
+
 void Connection::collectNotices() {
     if (!conn_) return;
     int own = PQbackendPID(conn_);
     while (PGnotify* n = PQnotifies(conn_)) {
-        // our own changes: the window that made them has read its lists again already
-        if (n->be_pid != own && std::string(n->relname) == kChangeChannel) {
+        if (std::string(n->relname) == kChangeChannel) {
             queued_.push_back(parseChangeNotice(n->extra));
-            queued_.back().arrivedAt = roundTrips_;
+            // The session's own change is shown by every list read since its transaction
+            // began (the saving window's, as a rule); the other windows' lists read it again.
+            queued_.back().arrivedAt = n->be_pid == own ? ownChangesFrom_ : roundTrips_;
         }
         PQfreemem(n);
     }

@@ -156,12 +156,18 @@ private:
     void listen();
     // Moves the notifications libpq has read into queued_.
     void collectNotices();
+    // One exchange more; one that may open a transaction on the server (`opening`, or no
+    // BEGIN sent yet) marks where the session's own next changes begin.
+    void startTrip(bool opening = false);
 
     PGconn* conn_ = nullptr;
     bool inTransaction_ = false;
     // begun by the dispatch point, BEGIN not yet sent
     bool beginPending_ = false;
     long long roundTrips_ = 0;
+    // The round trips before the exchange that began the session's latest write: a list read
+    // by then does not show it, one read later does.
+    long long ownChangesFrom_ = 0;
     // A failure showed the server gone while libpq still thinks the connection is fine.
     bool lost_ = false;
     std::chrono::milliseconds lockTimeout_{5000};

@@ -113,14 +113,47 @@ TEST_F(ChangeNotices, ACommittedChangeOfAnotherSessionNamesItsTableAndRows) {
     }
 }
 
-TEST_F(ChangeNotices, EveryGroupsWritesAreToldButNotTheSessionsOwn) {
+TEST_F(ChangeNotices, EveryGroupsWritesAreTold) {
     Connection limited;
     limited.connect(db->params("vestra", "velt-test"));  // a login of the order path only
     limited.run("insert into mnf_app.app_doc(id, d_date) values (5, current_date)");
-    listener.run("update cmn_department.department set s_description = 'own' where id = 11");
     EXPECT_EQ(told(listener), Names{"mnf_app.app_doc:5"});
-    // the other session is told of both
-    EXPECT_EQ(told(limited), Names{"cmn_department.department:11"});
+    listener.run("update cmn_department.department set s_description = 'other' where id = 11");
+    // its own change too (dated so that the list its window read since is not read twice)
+    EXPECT_EQ(told(limited), (Names{"mnf_app.app_doc:5", "cmn_department.department:11"}));
+}
+
+// The session's own change is told as well, dated to before the exchange that began it: a
+// list read by then reads it again, one read since (the saving window's) already shows it.
+TEST_F(ChangeNotices, TheSessionsOwnChangeIsDatedToTheStartOfItsTransaction) {
+    std::vector<ChangeNotice> got;
+    int token = listener.addChangeListener([&](const ChangeNotice& n) { got.push_back(n); });
+    const long long before = listener.roundTrips();
+    listener.begin();
+    listener.run("select 1");  // a read goes ahead of the transaction
+    listener.run("update cmn_department.department set s_description = 'own' where id = 11");
+    listener.run("update cmn_department.department set s_description = 'own' where id = 12");
+    listener.commit();
+    listener.run("select 1");  // the saving window reads its list again
+    listener.pollNotifications();
+    listener.removeChangeListener(token);
+    ASSERT_EQ(got.size(), 2u);  // a notice per statement
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].table, "cmn_department.department");
+        EXPECT_EQ(got[i].ids, (std::vector<long long>{11 + (long long)i}));
+        EXPECT_EQ(got[i].arrivedAt, before + 1) << "after the read ahead, before the exchange that began the writes";
+    }
+    EXPECT_EQ(listener.roundTrips(), before + 5);
+
+    // A change outside a transaction is dated to before its own statement.
+    got.clear();
+    token = listener.addChangeListener([&](const ChangeNotice& n) { got.push_back(n); });
+    const long long alone = listener.roundTrips();
+    listener.run("delete from cmn_department.department where id = 12");
+    listener.pollNotifications();
+    listener.removeChangeListener(token);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].arrivedAt, alone);
 }
 
 TEST_F(ChangeNotices, AReconnectListensAgain) {

@@ -227,5 +227,32 @@ TEST_F(LiveJournal, AfterAReconnectTheListReadsWhatItMissed) {
     });
 }
 
+// A change this client made itself: the lists read before it read it again, the list the
+// saving window read since shows it already and is not read twice.
+TEST_F(LiveJournal, ThisClientsOwnSaveIsReadOnlyByListsReadBeforeIt) {
+    long long id = insertRecord(40, 401, "4", 8);
+    inJournal([&] {
+        auto& c = forms->DataModule6->ADO_DB;
+        const std::string save = "update accounts_dep.smena set time = time + 1 where id = " + std::to_string(id);
+        clearStatements();
+        c.begin();
+        c.run(save);
+        c.commit();
+        turn(1s);
+        EXPECT_EQ(listReads(), 1) << "the list was read before the save";
+        EXPECT_EQ(grid().cellText(0, 5), "9");
+
+        c.begin();
+        c.run(save);
+        c.commit();
+        journal().Button8.click();  // the saving window reads its list again itself
+        EXPECT_EQ(grid().cellText(0, 5), "10");
+        clearStatements();
+        turn(1s);
+        turn(1s);
+        EXPECT_EQ(listReads(), 0) << "read since the save, nothing to read again";
+    });
+}
+
 } // namespace
 } // namespace velt
