@@ -145,37 +145,31 @@ void Application::resume() {
         connection_->begin();
 }
 
-Answer Application::message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) {
+void Application::ask(const std::function<void()>& question) {
     suspend();
-    Answer a;
     {
         Asking asking(asking_);
-        a = driver().message(text, caption, icon, buttons);
+        question();
     }
     resume();
+}
+
+Answer Application::message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) {
+    Answer a;
+    ask([&] { a = driver().message(text, caption, icon, buttons); });
     return a;
 }
 
 void Application::printPreview(Form& form) {
     Printout printout;
     if (!form.printout(printout)) return;
-    suspend();
-    {
-        Asking asking(asking_);
-        driver().printPreview(form, printout);
-    }
-    resume();
+    ask([&] { driver().printPreview(form, printout); });
 }
 
 std::string Application::askSaveFile(const std::string& caption, const std::string& suggestedName,
                                      const std::string& filter) {
-    suspend();
     std::string path;
-    {
-        Asking asking(asking_);
-        path = driver().askSaveFile(caption, suggestedName, filter);
-    }
-    resume();
+    ask([&] { path = driver().askSaveFile(caption, suggestedName, filter); });
     return path;
 }
 

@@ -88,6 +88,9 @@ public:
 private:
     void suspend();  // commits the running handler's work before someone is asked
     void resume();
+    // A person is asked (a message, a preview, a file name): the handler's work is committed
+    // first and the lists hold back until the answer.
+    void ask(const std::function<void()>& question);
     // After the connection broke: connects again with the same login, or asks to try again or quit.
     void recoverConnection();
     int suspends_ = 0;

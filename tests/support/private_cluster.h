@@ -1,5 +1,4 @@
 #pragma once
-#include <libpq-fe.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -8,6 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/admin_query.h"
 
 namespace velt::test {
 
@@ -61,17 +62,7 @@ public:
     }
 
     // Runs statements as administrator; throws with the server's message.
-    void exec(const std::string& sql) const {
-        PGconn* c = PQconnectdb(conninfo_.c_str());
-        PGresult* r = PQexec(c, sql.c_str());
-        bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-        std::string message = ok ? "" : std::string(PQerrorMessage(c));
-        std::string value = ok && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
-        PQclear(r);
-        PQfinish(c);
-        if (!ok) throw std::runtime_error("private cluster: " + message + " in: " + sql);
-        last_ = value;
-    }
+    void exec(const std::string& sql) const { last_ = firstValueAsAdmin(conninfo_, sql, "private cluster"); }
     // First column of the first row of `sql`.
     std::string value(const std::string& sql) const {
         exec(sql);

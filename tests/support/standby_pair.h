@@ -1,5 +1,4 @@
 #pragma once
-#include <libpq-fe.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -8,6 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/admin_query.h"
 
 namespace velt::test {
 
@@ -84,15 +85,7 @@ public:
         std::string conninfo = "host='" + root_ + "/" + which + "' port=" +
                                (which == "primary" ? primaryPort_ : standbyPort_) + " dbname=" + database +
                                " user=" + admin_;
-        PGconn* c = PQconnectdb(conninfo.c_str());
-        PGresult* r = PQexec(c, sql.c_str());
-        bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-        std::string message = ok ? "" : std::string(PQerrorMessage(c));
-        std::string out = ok && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
-        PQclear(r);
-        PQfinish(c);
-        if (!ok) throw std::runtime_error("standby pair: " + message + " in: " + sql);
-        return out;
+        return firstValueAsAdmin(conninfo, sql, "standby pair");
     }
 
 private:
